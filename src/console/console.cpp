@@ -1,0 +1,94 @@
+#include "console/console.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "console/run_end.h"
+
+namespace nova {
+
+Console::Console() { cells_.fill(Cell{}); }
+
+std::string numberText(int value) {
+    std::string text = value < 0 ? "-" : " ";
+    text += std::to_string(std::abs(value));
+    text += ' ';
+    return text;
+}
+
+void Console::locate(int row, int column) {
+    if (row < 1 || row > kRows) failLimit(LimitError::locateRow);
+    if (column < 1 || column > kColumns) failLimit(LimitError::locateColumn);
+    row_ = row;
+    column_ = column;
+}
+
+void Console::printText(std::string_view text) {
+    if (column_ - 1 + static_cast<int>(text.size()) > kColumns) newLine();
+    for (char c : text) {
+        cells_[index(row_, column_)] = Cell{static_cast<std::uint8_t>(c), attribute_};
+        if (++column_ > kColumns) newLine();
+    }
+}
+
+void Console::printNumber(int value) { printText(numberText(value)); }
+
+void Console::newLine() {
+    column_ = 1;
+    if (row_ <= 23) {
+        ++row_;
+        return;
+    }
+    // Row 25 itself never scrolls: the output moves up to row 24 and rows 1-24 scroll.
+    row_ = 24;
+    scrollUp();
+}
+
+void Console::scrollUp() {
+    std::copy(cells_.begin() + index(2, 1), cells_.begin() + index(25, 1), cells_.begin());
+    std::fill(cells_.begin() + index(24, 1), cells_.begin() + index(25, 1), Cell{' ', attribute_});
+}
+
+void Console::setForeground(int foreground) {
+    if (foreground < 0 || foreground > 31) failLimit(LimitError::foreground);
+    const int blink = foreground >= 16 ? 0x80 : 0;
+    attribute_ = static_cast<std::uint8_t>((attribute_ & 0x70) | (foreground & 0x0F) | blink);
+}
+
+void Console::setBackground(int background) {
+    if (background < 0 || background > 15) failLimit(LimitError::background);
+    attribute_ = static_cast<std::uint8_t>((attribute_ & 0x8F) | ((background & 0x07) << 4));
+}
+
+void Console::setColour(int foreground, int background) {
+    setForeground(foreground);
+    setBackground(background);
+}
+
+void Console::clearScreen() {
+    cells_.fill(Cell{' ', attribute_});
+    row_ = 1;
+    column_ = 1;
+}
+
+void Console::failLimit(LimitError which) {
+    attribute_ = 0x07;
+    newLine();
+    printText("Error");
+    printNumber(5);
+    printText(" at pgm-ctr:");
+    printNumber(static_cast<int>(which));
+    newLine();
+    throw RunEnd{EndReason::error};
+}
+
+std::uint64_t Console::hash() const {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const Cell& cell : cells_) {
+        hash = (hash ^ cell.glyph) * 0x100000001b3ULL;
+        hash = (hash ^ cell.attribute) * 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+}  // namespace nova

@@ -1,0 +1,84 @@
+// The text screen: 25 rows of 80 cells in code page 437 with PC colours, and the exact
+// print rules the game's pictures rely on (fit check, the new line after column 80,
+// scrolling at rows 24 and 25). A pure model: front-ends read the cells and show them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace nova {
+
+struct Cell {
+    std::uint8_t glyph = ' ';
+    std::uint8_t attribute = 0x07;  // foreground + 16 x background + 128 when blinking
+};
+
+inline int foregroundOf(std::uint8_t attribute) { return attribute & 0x0F; }
+inline int backgroundOf(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
+inline bool blinks(std::uint8_t attribute) { return (attribute & 0x80) != 0; }
+
+// Which request broke a limit; shown as the number after "pgm-ctr:".
+enum class LimitError : int {
+    locateRow = 1,
+    locateColumn = 2,
+    foreground = 3,
+    background = 4,
+    functionKey = 5,
+    toneFrequency = 6,
+    toneDuration = 7,
+    musicString = 8,
+};
+
+class Console {
+public:
+    static constexpr int kRows = 25;
+    static constexpr int kColumns = 80;
+
+    Console();
+
+    void locate(int row, int column);
+    void printText(std::string_view text);
+    void printNumber(int value);
+    void newLine();
+    void setColour(int foreground, int background);
+    void setForeground(int foreground);
+    void setBackground(int background);
+    void clearScreen();
+
+    // The game's print statement: locate, the items, newLine.
+    template <typename... Items>
+    void printAt(int row, int column, const Items&... items) {
+        locate(row, column);
+        (printItem(items), ...);
+        newLine();
+    }
+
+    // Ends the run after showing "Error 5 at pgm-ctr: N", as a broken limit must.
+    [[noreturn]] void failLimit(LimitError which);
+
+    const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
+    int outputRow() const { return row_; }
+    int outputColumn() const { return column_; }
+    std::uint8_t attribute() const { return attribute_; }
+
+    // 64-bit FNV-1a over glyph and attribute of every cell, row by row.
+    std::uint64_t hash() const;
+
+private:
+    static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
+    void printItem(std::string_view text) { printText(text); }
+    void printItem(int number) { printNumber(number); }
+    void scrollUp();
+
+    std::array<Cell, kRows * kColumns> cells_{};
+    int row_ = 1;
+    int column_ = 1;
+    std::uint8_t attribute_ = 0x07;
+};
+
+// " 250 ", " 0 ", "-25 ": the text the console prints for a number.
+std::string numberText(int value);
+
+}  // namespace nova

@@ -1,0 +1,48 @@
+#include "console/pacing.h"
+
+#include <bit>
+#include <cmath>
+
+#include "console/run_observer.h"
+
+namespace nova {
+
+std::int64_t roundHalfEven(double value) {
+    double whole = std::floor(value);
+    const double fraction = value - whole;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+    return static_cast<std::int64_t>(whole);
+}
+
+std::uint32_t timeOfDaySeed(std::uint32_t ticks) {
+    const double seconds = static_cast<double>(ticks) * 0.0549254932;
+    return std::bit_cast<std::uint32_t>(static_cast<float>(seconds));
+}
+
+double Random::next() {
+    state_ = 134775813U * state_ + 1U;
+    return static_cast<double>(state_ >> 1) / 2147483648.0;
+}
+
+void Pacing::seedFromClock() {
+    random_.seed(timeOfDaySeed(clock_.timeOfDayTicks()));
+    if (observer_ != nullptr) observer_->seeded(random_.state());
+}
+
+std::int64_t Pacing::pauseSteps(int units, int speedUnit) {
+    const std::int64_t steps = static_cast<std::int64_t>(units) * speedUnit;
+    return steps < 1 ? 0 : steps;
+}
+
+void Pacing::pause(int units, int speedUnit) {
+    if (observer_ != nullptr) observer_->paused(units);
+    const std::int64_t steps = pauseSteps(units, speedUnit);
+    if (steps == 0) return;
+    const auto now = clock_.now();
+    if (!hasDeadline_ || now - deadline_ > kCatchUpLimit) deadline_ = now;
+    deadline_ += steps * kPauseStep;
+    hasDeadline_ = true;
+    clock_.sleepUntil(deadline_);
+}
+
+}  // namespace nova

@@ -1,0 +1,72 @@
+// Randomness and pacing: the generator seeded from the time of day, the one rounding
+// rule of the game (halves to even), and pause(m), the game's only timing.
+// A pause step lasts kPauseStep of real time; pauses sleep until absolute deadlines
+// that run on from one pause to the next, so drawing time does not add up into drift.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace nova {
+
+class RunObserver;
+
+// The outside world's time as the game sees it.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Clock ticks since local midnight (18.2064819336 per second), 0-1573039.
+    virtual std::uint32_t timeOfDayTicks() = 0;
+    virtual std::chrono::nanoseconds now() = 0;  // monotonic
+    virtual void sleepUntil(std::chrono::nanoseconds deadline) = 0;
+};
+
+// Nearest whole number, exact halves to the even neighbour: round(2.5) = 2.
+std::int64_t roundHalfEven(double value);
+
+// The time of day as the game reads it: ticks x 0.0549254932, formed in double precision
+// and rounded once to single precision; its bit pattern seeds the generator.
+std::uint32_t timeOfDaySeed(std::uint32_t ticks);
+
+class Random {
+public:
+    void seed(std::uint32_t state) { state_ = state; }
+    std::uint32_t state() const { return state_; }
+    // Advances the generator; 0 <= r < 1, a multiple of 2^-31.
+    double next();
+
+private:
+    std::uint32_t state_ = 0;
+};
+
+inline constexpr std::chrono::nanoseconds kPauseStep = std::chrono::microseconds(5);
+
+class Pacing {
+public:
+    // Lateness after which a pause starts afresh instead of catching up (a stopped
+    // terminal, a machine too slow for the chosen speed).
+    static constexpr std::chrono::nanoseconds kCatchUpLimit = std::chrono::milliseconds(100);
+
+    explicit Pacing(Clock& clock) : clock_(clock) {}
+    void setObserver(RunObserver* observer) { observer_ = observer; }
+
+    void seedFromClock();
+    double nextRandom() { return random_.next(); }
+    std::uint32_t randomState() const { return random_.state(); }
+
+    // Waits floor(units x speedUnit) steps; none when that is below 1.
+    void pause(int units, int speedUnit);
+    // After a wait for a key or a tune the next pause measures from now.
+    void restart() { hasDeadline_ = false; }
+
+    static std::int64_t pauseSteps(int units, int speedUnit);
+
+private:
+    Clock& clock_;
+    RunObserver* observer_ = nullptr;
+    Random random_;
+    bool hasDeadline_ = false;
+    std::chrono::nanoseconds deadline_{0};
+};
+
+}  // namespace nova

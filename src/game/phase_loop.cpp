@@ -1,0 +1,39 @@
+// Every path through the game, in one screenful.
+#include "game/phase.h"
+
+#include "game/game_state.h"
+#include "game/start.h"
+#include "game/stage_screen.h"
+#include "game/temporary.h"
+#include "console/services.h"
+
+namespace nova {
+
+Phase runPhase(Phase phase, GameState& game, Services& services) {
+    switch (phase) {
+        case Phase::title: return runTitle(game, services);
+        case Phase::newGameSetup: return runNewGameSetup(game, services);
+        case Phase::stageScreen: return runStageScreen(game, services);
+        case Phase::meteorField: return runTemporaryEnd(game, services);
+        case Phase::crash: return runTemporaryEnd(game, services);
+        case Phase::kingBattle1: return runTemporaryEnd(game, services);
+        case Phase::kingBattle2: return runTemporaryEnd(game, services);
+        case Phase::kingDestroyed: return runTemporaryEnd(game, services);
+        case Phase::capture: return runTemporaryEnd(game, services);
+        case Phase::generalsBattle: return runTemporaryEnd(game, services);
+        case Phase::stage2Setup: return runTemporaryEnd(game, services);
+        case Phase::upgradeHq: return runTemporaryEnd(game, services);
+        case Phase::gameOver: return runTemporaryEnd(game, services);
+        case Phase::victory: return runTemporaryEnd(game, services);
+        case Phase::replaySetup: return runTemporaryEnd(game, services);
+        case Phase::end: return Phase::end;
+    }
+    return Phase::end;
+}
+
+void playGame(GameState& game, Services& services) {
+    Phase phase = Phase::title;
+    while (phase != Phase::end) phase = runPhase(phase, game, services);
+}
+
+}  // namespace nova

@@ -1,0 +1,84 @@
+// Demo files: the presses found by each keyboard poll and every reading of the time of
+// day, as text. Parsing is strict, as players share these files: anything unexpected is
+// a clear error with its line and token. Recording writes tokens that read back through
+// the same parser, so what is played live and what a replay sees cannot drift apart.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "console/keyboard.h"
+
+namespace nova {
+
+inline constexpr std::uint32_t kMaxTimeOfDayTicks = 1573039;
+
+struct DemoItem {
+    enum class Kind { timeOfDay, poll };
+    Kind kind = Kind::poll;
+    std::uint32_t ticks = 0;          // timeOfDay: the reading
+    std::uint64_t repeat = 1;         // poll: how many polls in a row find these presses
+    std::vector<KeyPress> presses;    // poll: oldest first; empty for "."
+};
+
+struct DemoScript {
+    std::vector<DemoItem> items;
+};
+
+struct DemoError {
+    int line = 0;
+    std::string token;  // printable, shortened
+    std::string problem;
+};
+
+std::variant<DemoScript, DemoError> parseDemo(std::string_view text);
+
+// One poll token ("." or presses joined by "+") as presses; nothing when malformed.
+std::optional<std::vector<KeyPress>> parsePollToken(std::string_view token);
+
+// The poll token for these presses; presses no token can name are left out.
+std::string pollTokenText(const std::vector<KeyPress>& presses);
+
+// Reads a demo script in order, as the polls and the time-of-day readings ask for it.
+class DemoReader {
+public:
+    explicit DemoReader(const DemoScript& script) : script_(script) {}
+
+    // The time of day after taking every "@N" that stands next.
+    std::uint32_t readTimeOfDay();
+    // The presses of the next poll token, or nothing when the script is used up.
+    const std::vector<KeyPress>* nextPoll();
+
+private:
+    void takeTimeTokens();
+
+    const DemoScript& script_;
+    std::size_t index_ = 0;
+    std::uint64_t usedOfItem_ = 0;
+    std::uint32_t timeOfDay_ = 0;
+};
+
+// Writes a demo as the game runs; runs of empty polls are written as ".N".
+class DemoWriter {
+public:
+    explicit DemoWriter(std::FILE* file);
+    void timeOfDay(std::uint32_t ticks);
+    void poll(std::string_view token);
+    // Writes what is held back and flushes; the file stays open for the caller to close.
+    void finish();
+
+private:
+    void writeToken(std::string_view token);
+    void flushDots();
+
+    std::FILE* file_;
+    std::uint64_t pendingDots_ = 0;
+    int tokensOnLine_ = 0;
+};
+
+}  // namespace nova
