@@ -5,6 +5,9 @@
 #include "game/start.h"
 #include "game/stage_screen.h"
 #include "game/temporary.h"
+#include "king/king_battle1.h"
+#include "king/king_battle2.h"
+#include "king/king_destroyed.h"
 #include "console/services.h"
 
 namespace nova {
@@ -16,10 +19,10 @@ Phase runPhase(Phase phase, GameState& game, Services& services) {
         case Phase::stageScreen: return runStageScreen(game, services);
         case Phase::meteorField: return runTemporaryEnd(game, services);
         case Phase::crash: return runTemporaryEnd(game, services);
-        case Phase::kingBattle1: return runTemporaryEnd(game, services);
-        case Phase::kingBattle2: return runTemporaryEnd(game, services);
-        case Phase::kingDestroyed: return runTemporaryEnd(game, services);
-        case Phase::capture: return runTemporaryEnd(game, services);
+        case Phase::kingBattle1: return runKingBattle1(game, services);
+        case Phase::kingBattle2: return runKingBattle2(game, services);
+        case Phase::kingDestroyed: return runKingDestroyed(game, services);
+        case Phase::capture: return runCapture(game, services);
         case Phase::generalsBattle: return runTemporaryEnd(game, services);
         case Phase::stage2Setup: return runTemporaryEnd(game, services);
         case Phase::upgradeHq: return runTemporaryEnd(game, services);

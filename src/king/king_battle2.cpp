@@ -1,0 +1,165 @@
+#include "king/king_battle2.h"
+
+#include <array>
+#include <optional>
+
+#include "console/pacing.h"
+#include "console/services.h"
+#include "flight/ship_control.h"
+#include "game/game_state.h"
+#include "king/king_picture.h"
+#include "king/king_weapons.h"
+
+namespace nova {
+
+namespace {
+
+constexpr std::array<PictureRow, 4> kPictureA = {{
+    {4, "  ▀█ ▄ █▀  "_cp, 4},
+    {5, "  ▄▄███▄▄  "_cp, 4},
+    {6, " ▀  █▄█  ▀ "_cp, 4},
+    {7, "  ▄▀ │ ▀▄  "_cp, 4},
+}};
+constexpr std::array<PictureRow, 4> kPictureB = {{
+    {4, "  ▄█ ▄ █▄  "_cp, 4},
+    {5, " ▄  ███  ▄ "_cp, 4},
+    {6, "  ▀▀█▄█▀▀  "_cp, 4},
+    {7, " ▄▀▀ │ ▀▀▄ "_cp, 4},
+}};
+constexpr Overlay kCore = {6, 15, "▄"_cp, 4, 3};
+constexpr Overlay kWeakSpotMark = {7, 15, "│"_cp, 14, 1};
+
+constexpr std::array<BombLook, 3> kBombLooks = {{{"|||", 15}, {"|||", 15}, {"│││"_cp, 3}}};
+constexpr HitWindow kBombWindow = {-1, 3};
+constexpr WeakSpot kWeakSpot = {14, 6};
+constexpr int kTurnLeftAt = 16;
+constexpr int kTurnRightAt = 2;
+
+void turnAtRightEnd(GameState& game) {
+    if (game.kingX >= kTurnLeftAt) game.kingDir = -1;
+}
+
+void turnAtEnds(GameState& game) {
+    turnAtRightEnd(game);
+    if (game.kingX <= kTurnRightAt) game.kingDir = 1;
+}
+
+void drawBombs(const GameState& game, Console& console) {
+    for (int bomb = kBomb1; bomb <= kBomb3; ++bomb) drawBomb(game, console, bomb, kBombLooks[bomb]);
+}
+
+bool bombsHitShip(const GameState& game, Console& console) {
+    for (int bomb = kBomb1; bomb <= kBomb3; ++bomb)
+        if (bombHitsShip(game, console, bomb, kBombWindow)) return true;
+    return false;
+}
+
+void weaponChecks(GameState& game, Services& services) {
+    fireCheck(game);
+    thunderAttackCheck(game, services);
+}
+
+// Bomb 3 comes back over the ship: its column, one or two to the right, kept off the
+// frame's right side.
+void aimBomb3(GameState& game, Pacing& pacing) {
+    if (game.bombStep[kBomb3] != kBombSteps) return;
+    game.bombCol[kBomb3] = game.shipCol + static_cast<int>(roundHalfEven(2.0 * pacing.nextRandom()));
+    game.bombStep[kBomb3] = 0;
+    if (game.bombCol[kBomb3] >= 34) game.bombCol[kBomb3] -= 4;
+}
+
+void advanceBombs(GameState& game, Pacing& pacing) {
+    for (int& step : game.bombStep) step += 1;
+    restartFallenBomb(game, pacing, kBomb1);
+    restartFallenBomb(game, pacing, kBomb2);
+    aimBomb3(game, pacing);
+}
+
+void pictureAAndPoll1(GameState& game, Services& services) {
+    game.kingX += game.kingDir;
+    drawPicture(services.console, kPictureA, game.kingX);
+    drawOverlay(services.console, kCore, game.kingX);
+    drawOverlay(services.console, kWeakSpotMark, game.kingX);
+    services.pacing.pause(2, game.speedUnit);
+    drawBombs(game, services.console);
+    shipControlStep(game, services, MoveForm::kingBattle);
+}
+
+// Poll 1's key drives a second set of moves and a second round of checks: a "5" with
+// two thunders left spends both. Kept on purpose.
+void pictureBAndPoll1Again(GameState& game, Services& services) {
+    turnAtRightEnd(game);
+    drawPicture(services.console, kPictureB, game.kingX);
+    services.pacing.pause(2, game.speedUnit);
+    weaponChecks(game, services);
+    limitEnergyToZero(game);
+    showEnergyLine(game, services.console);
+    applyMoves(game, services.console, MoveForm::kingBattle);
+    weaponChecks(game, services);
+    // Not limited to 0: a thunder here may show a negative energy just before the climb.
+    showEnergyLine(game, services.console);
+}
+
+std::optional<Phase> bombsAndFlashingBullet(GameState& game, Services& services) {
+    drawOverlay(services.console, kWeakSpotMark, game.kingX);
+    showKingName(game, services.console);
+    if (bombsHitShip(game, services.console)) return Phase::crash;
+    bulletStep(game, services, kWeakSpot, BulletForm::full);
+    if (bombsHitShip(game, services.console)) return Phase::crash;
+    clearBottomRow(services.console);
+    services.pacing.pause(1, game.speedUnit);
+    advanceBombs(game, services.pacing);
+    turnAtEnds(game);
+    return std::nullopt;
+}
+
+void move(GameState& game, Services& services, char moveKey) {
+    tryMove(game, services.console, moveKey, MoveForm::kingBattle);
+}
+
+// With the alpha rocket a "6" read here is lost and no third poll follows: the upgraded
+// rockets steer better. Kept on purpose.
+void polls2And3(GameState& game, Services& services) {
+    game.key = services.keyboard.pollKey();
+    move(game, services, '8');
+    move(game, services, '2');
+    move(game, services, '4');
+    if (game.shipSprite == kAlphaRocket) return;
+    move(game, services, '6');
+    thunderAttackCheck(game, services);
+    fireCheck(game);
+    game.key = services.keyboard.pollKey();
+    move(game, services, '8');
+    move(game, services, '2');
+    thunderAttackCheck(game, services);
+    move(game, services, '4');
+    move(game, services, '6');
+}
+
+// The two bullet steps at the end of a pass have no top check: a bullet may climb to
+// row 1, above the frame, before the next pass ends it. Kept on purpose.
+void bomb3AndPoll4(GameState& game, Services& services) {
+    drawBomb(game, services.console, kBomb3, kBombLooks[kBomb3]);
+    fireCheck(game);
+    bulletStep(game, services, kWeakSpot, BulletForm::withoutFlashOrTop);
+    shipControlStep(game, services, MoveForm::kingBattle);
+    fireCheck(game);
+    bulletStep(game, services, kWeakSpot, BulletForm::withoutFlashOrTop);
+}
+
+}  // namespace
+
+Phase runKingBattle2(GameState& game, Services& services) {
+    game.stage = 2;
+    showActivated(services.console);
+    for (;;) {
+        pictureAAndPoll1(game, services);
+        pictureBAndPoll1Again(game, services);
+        if (game.kingEnergy <= 0) return Phase::capture;
+        if (const auto next = bombsAndFlashingBullet(game, services)) return *next;
+        polls2And3(game, services);
+        bomb3AndPoll4(game, services);
+    }
+}
+
+}  // namespace nova

@@ -1,0 +1,57 @@
+// What both king battles share: the bombs (draw, hit test, restart), the fire and
+// thunder checks, the player's bullet and the panel lines of the battle. Each battle
+// passes in how its bombs look, where they hit and where its king's weak spot lies.
+#pragma once
+
+#include <string_view>
+
+#include "console/services.h"
+#include "game/game_state.h"
+
+namespace nova {
+
+inline constexpr int kBomb1 = 0, kBomb2 = 1, kBomb3 = 2;
+inline constexpr int kBombSteps = 12;  // a bomb falls on steps 0-11, rows 8-19
+
+struct BombLook {
+    std::string_view picture;
+    int foreground;  // always on blue
+};
+
+// Ship columns that meet a bomb, as offsets from its column.
+struct HitWindow {
+    int left;
+    int right;
+};
+
+// A bullet hurts the king in columns kingX + column and the next, on rows topRow and
+// the next.
+struct WeakSpot {
+    int column;
+    int topRow;
+};
+
+enum class BulletForm {
+    full,                 // launch, flight, hit with flash and beep, top check
+    withoutFlashOrTop,  // a hit only takes the energy; no top check
+};
+
+// " ACTIVATED    " over the panel's " DEACTIVATED": the auto-shot is on.
+void showActivated(Console& console);
+
+void drawBomb(const GameState& game, Console& console, int bomb, const BombLook& look);
+bool bombHitsShip(const GameState& game, Console& console, int bomb, HitWindow window);
+// A new column by the bomb column rule and step 0, once a bomb has passed row 19.
+void restartFallenBomb(GameState& game, Pacing& pacing, int bomb);
+
+void fireCheck(GameState& game);
+void thunderAttackCheck(GameState& game, Services& services);
+void bulletStep(GameState& game, Services& services, WeakSpot spot, BulletForm form);
+
+void limitEnergyToZero(GameState& game);
+void showEnergyLine(const GameState& game, Console& console);
+void showKingName(const GameState& game, Console& console);
+// Row 19 of the playfield, where the bombs' last images lie.
+void clearBottomRow(Console& console);
+
+}  // namespace nova
