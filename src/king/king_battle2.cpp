@@ -118,7 +118,8 @@ void move(GameState& game, Services& services, char moveKey) {
 }
 
 // With the alpha rocket a "6" read here is lost and no third poll follows: the upgraded
-// rockets steer better. Kept on purpose.
+// rockets steer better. A thunder read here comes after the bombs have advanced, so its
+// blanks fall a row below their images, which stay as lifeless debris. Both kept on purpose.
 void polls2And3(GameState& game, Services& services) {
     game.key = services.keyboard.pollKey();
     move(game, services, '8');

@@ -93,6 +93,8 @@ void showActivated(Console& console) {
     console.printAt(19, 67, " ACTIVATED    ");
 }
 
+// The blanks wipe the row above; at step 0 they bite into the king's bottom row until
+// the king is drawn again. Kept on purpose.
 void drawBomb(const GameState& game, Console& console, int bomb, const BombLook& look) {
     if (game.bombStep[bomb] >= kBombSteps) return;
     console.setColour(look.foreground, 1);
@@ -100,6 +102,8 @@ void drawBomb(const GameState& game, Console& console, int bomb, const BombLook&
     console.printAt(bombRow(game, bomb) - 1, game.bombCol[bomb], kFiveBlanks);
 }
 
+// Tests the bomb where its step puts it, drawn there or not: after a thunder the new
+// bombs hit a ship on row 8 before they first show on row 9. Kept on purpose.
 bool bombHitsShip(const GameState& game, Console& console, int bomb, HitWindow window) {
     console.setColour(11, 1);
     const int offset = game.shipCol - game.bombCol[bomb];
@@ -138,6 +142,8 @@ void showEnergyLine(const GameState& game, Console& console) {
     console.printAt(9, 68, game.thunder);
 }
 
+// "KING TALON SUPER" and "KING SPIDER STAR" cover the energy line's first letter.
+// Kept on purpose.
 void showKingName(const GameState& game, Console& console) {
     console.setColour(14, 0);
     console.printAt(13, 42, "KING ", game.kingName);
