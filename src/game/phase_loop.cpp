@@ -1,6 +1,7 @@
 // Every path through the game, in one screenful.
 #include "game/phase.h"
 
+#include "battle/generals_battle.h"
 #include "game/game_state.h"
 #include "game/start.h"
 #include "game/stage_screen.h"
@@ -20,7 +21,7 @@ Phase runPhase(Phase phase, GameState& game, Services& services) {
         case Phase::kingBattle2: return runTemporaryEnd(game, services);
         case Phase::kingDestroyed: return runTemporaryEnd(game, services);
         case Phase::capture: return runTemporaryEnd(game, services);
-        case Phase::generalsBattle: return runTemporaryEnd(game, services);
+        case Phase::generalsBattle: return runGeneralsBattle(game, services);
         case Phase::stage2Setup: return runTemporaryEnd(game, services);
         case Phase::upgradeHq: return runTemporaryEnd(game, services);
         case Phase::gameOver: return runTemporaryEnd(game, services);
