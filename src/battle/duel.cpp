@@ -29,8 +29,8 @@ constexpr std::string_view kBlanks21 = "                     ";
 constexpr std::string_view kLoseMark = "LOSE    ";
 constexpr std::string_view kBothDownMark = "LOSE   ";
 
-// The digit a both-down duel leaves over side B's power: duel 2 shows "3" and duel 3
-// shows "2". Kept on purpose; players know the board by it.
+// The digit a both-down duel leaves over side B's power. Duel 2 shows "3" and duel 3
+// shows "2": the digits do not follow the duel's number, and that is kept on purpose.
 constexpr std::array<std::string_view, 3> kBothDownDigit = {"1  ", "3  ", "2  "};
 
 int contestantsRow(int duel) { return 15 + duel; }
@@ -164,6 +164,8 @@ void drawDuelPanel(Console& console) {
 DuelOutcome fightDuel(GameState& game, Services& services, int duel) {
     Fighter& a = game.sideA[static_cast<std::size_t>(duel - 1)];
     Fighter& b = game.sideB[static_cast<std::size_t>(duel - 1)];
+    // The shout lines are not cleared: the previous duel's last shouts stay until the
+    // first exchange replaces them. Kept on purpose.
     introduceFighters(services.console, a, b);
     waitForKey(game, services);
     do {
