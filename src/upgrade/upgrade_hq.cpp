@@ -1,6 +1,7 @@
 #include "upgrade/upgrade_hq.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "console/cp437.h"
