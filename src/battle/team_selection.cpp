@@ -3,11 +3,12 @@
 #include <array>
 #include <string_view>
 
+#include "game/stage_screen.h"
+
 namespace nova {
 
 namespace {
 
-constexpr std::string_view kFrameBar = "████████████████████████████"_cp;
 
 constexpr std::array<std::string_view, 16> kBriefingAndPickTable = {
     "█  THE GENERAL'S BATTLE    █"_cp,
