@@ -1,6 +1,8 @@
 // Every path through the game, in one screenful.
 #include "game/phase.h"
 
+#include "flight/crash.h"
+#include "flight/meteor_field.h"
 #include "game/game_state.h"
 #include "game/start.h"
 #include "game/stage_screen.h"
@@ -14,8 +16,8 @@ Phase runPhase(Phase phase, GameState& game, Services& services) {
         case Phase::title: return runTitle(game, services);
         case Phase::newGameSetup: return runNewGameSetup(game, services);
         case Phase::stageScreen: return runStageScreen(game, services);
-        case Phase::meteorField: return runTemporaryEnd(game, services);
-        case Phase::crash: return runTemporaryEnd(game, services);
+        case Phase::meteorField: return runMeteorField(game, services);
+        case Phase::crash: return runCrash(game, services);
         case Phase::kingBattle1: return runTemporaryEnd(game, services);
         case Phase::kingBattle2: return runTemporaryEnd(game, services);
         case Phase::kingDestroyed: return runTemporaryEnd(game, services);
