@@ -3,6 +3,7 @@
 
 #include "flight/crash.h"
 #include "flight/meteor_field.h"
+#include "game/game_over.h"
 #include "game/game_state.h"
 #include "game/start.h"
 #include "game/stage_screen.h"
@@ -25,7 +26,7 @@ Phase runPhase(Phase phase, GameState& game, Services& services) {
         case Phase::generalsBattle: return runTemporaryEnd(game, services);
         case Phase::stage2Setup: return runTemporaryEnd(game, services);
         case Phase::upgradeHq: return runTemporaryEnd(game, services);
-        case Phase::gameOver: return runTemporaryEnd(game, services);
+        case Phase::gameOver: return runGameOver(game, services);
         case Phase::victory: return runTemporaryEnd(game, services);
         case Phase::replaySetup: return runTemporaryEnd(game, services);
         case Phase::end: return Phase::end;
