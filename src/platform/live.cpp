@@ -1,5 +1,7 @@
 #include "platform/live.h"
 
+#include <unistd.h>
+
 #include <ctime>
 #include <optional>
 
@@ -122,7 +124,15 @@ int runLive(const LiveOptions& options) {
         return 2;
     }
     std::optional<DemoWriter> writer;
-    if (options.recordTo != nullptr) writer.emplace(options.recordTo);
+    if (options.recordTo != nullptr) {
+        // The file was opened without truncating, so a failed start loses no old demo.
+        if (ftruncate(fileno(options.recordTo), 0) != 0) {
+            terminal.close(Console{});
+            std::fprintf(stderr, "nova-gate: cannot write the demo file\n");
+            return 2;
+        }
+        writer.emplace(options.recordTo);
+    }
     std::optional<DemoReader> reader;
     if (options.replay != nullptr) reader.emplace(*options.replay);
 

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -76,11 +77,21 @@ int main(int argc, char** argv) {
 
     if (const auto reason = nova::Terminal::unavailableReason()) return fail(*reason);
     std::FILE* record = nullptr;
+    bool recordExisted = false;
     if (line.recordFile) {
-        record = std::fopen(line.recordFile->c_str(), "w");
+        std::error_code ignored;
+        recordExisted = std::filesystem::exists(*line.recordFile, ignored);
+        if (std::filesystem::is_directory(*line.recordFile, ignored))
+            return fail("cannot write demo file '" + *line.recordFile + "': it is a directory");
+        record = std::fopen(line.recordFile->c_str(), "a");
         if (record == nullptr) return fail("cannot write demo file '" + *line.recordFile + "': " + std::strerror(errno));
     }
     const int status = nova::runLive({record, demo ? &*demo : nullptr, line.mute});
+    if (status == 2 && record != nullptr) {
+        std::fclose(record);
+        if (!recordExisted) std::remove(line.recordFile->c_str());
+        return status;
+    }
     if (record != nullptr && std::fclose(record) != 0) {
         std::fprintf(stderr, "nova-gate: writing demo file '%s' failed\n", line.recordFile->c_str());
         return status == 0 ? 1 : status;
