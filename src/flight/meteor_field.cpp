@@ -30,10 +30,13 @@ void drawMeteor(const GameState& game, Console& console, Lane lane) {
     if (step < rule.firstDrawn || step > rule.lastDrawn) return;
     const int row = meteorRow(lane, step);
     console.printAt(row, game.laneCol[lane], "*");
+    // The blank wipes whatever stands there, a cell of the ship included; the ship is
+    // whole again when it next moves. Kept on purpose.
     if (step > 1) console.printAt(row - 1, game.laneCol[lane], " ");
 }
 
-// A meteor hits a ship on its own row or the row just below it, drawn or not yet.
+// A meteor hits a ship on its own row or the row just below it. The test runs on every
+// step, so a ship on rows 4-5 can be hit by a meteor not yet on screen: kept on purpose.
 bool meteorHitsShip(const GameState& game, Lane lane) {
     const int row = meteorRow(lane, game.laneStep[lane]);
     const int column = game.laneCol[lane];
