@@ -4,6 +4,7 @@
 
 #include "console/services.h"
 #include "game/game_state.h"
+#include "game/stage_screen.h"
 #include "king/king_picture.h"
 
 namespace nova {
@@ -35,8 +36,6 @@ constexpr std::array<PictureRow, 4> kDamagedTalon = {{
 // Under the flashes the weak spot shows red, not green as in the battle.
 constexpr Overlay kRedWeakSpot = {7, 19, "▄▄"_cp, 4, 15};
 
-constexpr std::string_view kPlayfieldRow = "█                          █"_cp;
-constexpr std::string_view kFrameBar = "████████████████████████████"_cp;
 constexpr std::string_view kBlankRow = "                            ";
 constexpr int kFlashes = 10;
 
@@ -48,7 +47,7 @@ void drawExplosion(const GameState& game, Console& console) {
 // Wipes the playfield's interior and its bottom bar, and shows the ship alone.
 void wipePlayfield(const GameState& game, Console& console) {
     console.setColour(11, 1);
-    for (int row = 4; row <= 20; ++row) console.printAt(row, 10, kPlayfieldRow);
+    for (int row = 4; row <= 20; ++row) console.printAt(row, 10, kFrameSide);
     console.printAt(game.shipRow, game.shipCol, game.shipSprite);
 }
 
