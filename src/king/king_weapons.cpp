@@ -48,9 +48,13 @@ void launchBullet(GameState& game) {
 
 void flyBullet(GameState& game, Console& console) {
     if (game.bulletActive != 1 || game.fireLatch != 1) return;
-    // Only a stage-2 bullet can stand on row 1 here; a flight off the screen would be
-    // a console error, so the bullet ends as at the top and its last image stays.
-    if (game.bulletRow <= 1) return endBullet(game);
+    // Only a stage-2 bullet can stand on row 1 here. Its flight to row 0 would leave the
+    // screen and stop the game with a console error; it ends as at the top instead,
+    // nothing drawn, its image on row 1 left standing.
+    if (game.bulletRow <= 1) {
+        endBullet(game);
+        return;
+    }
     game.bulletRow -= 1;
     console.setColour(4, 1);
     console.printAt(game.bulletRow, game.bulletCol, game.bulletGlyph);

@@ -32,7 +32,7 @@ struct WeakSpot {
 };
 
 enum class BulletForm {
-    full,                 // launch, flight, hit with flash and beep, top check
+    full,               // launch, flight, hit with flash and beep, top check
     withoutFlashOrTop,  // a hit only takes the energy; no top check
 };
 
