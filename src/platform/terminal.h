@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ public:
     // Checked by every call above: after Ctrl-C, SIGTERM or SIGHUP they throw
     // RunEnd{EndReason::interrupted, signal}.
     void throwIfStopped() const;
+
+private:
+    struct Screen;  // the ncurses screen and what is known to be on it
+    std::unique_ptr<Screen> screen_;
 };
 
 // Nanoseconds on the clock that sleepUntil's deadlines use.
