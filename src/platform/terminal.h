@@ -38,8 +38,8 @@ public:
     // Keys typed since the last call, as presses of the PC keyboard; never blocks.
     std::vector<KeyPress> readPresses();
 
-    // Blocks until input arrives, the screen needs drawing again (blink, resize)
-    // or a signal comes; presents the console first.
+    // Blocks until keys are waiting, presenting the console first and again whenever the
+    // screen needs it meanwhile (a blink flip, a resize, a return from Ctrl-Z).
     void waitForInput(const Console& console);
 
     // Sleeps until `deadline` on the monotonic clock, presenting the console first and

@@ -1,6 +1,7 @@
 #include "platform/terminal_look.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "console/cp437.h"
@@ -8,6 +9,18 @@
 namespace nova {
 
 namespace {
+
+struct Rgb {
+    int red = 0, green = 0, blue = 0;
+};
+
+// The standard VGA text palette, in PC colour order.
+constexpr std::array<Rgb, 16> kVgaPalette = {{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
 
 // ANSI numbers its first eight colours black, red, green, yellow, blue, magenta, cyan,
 // white; the PC orders them black, blue, green, cyan, red, magenta, brown, grey.
@@ -29,6 +42,19 @@ int nearestCubeStep(int value) {
 }
 
 int greyOf(int rampIndex) { return 8 + 10 * rampIndex; }
+
+// The entry of the 256-colour cube or grey ramp (16-255) nearest to `colour`. Entries 0-15
+// are left alone because colour themes change them.
+int nearestCubeColour(Rgb colour) {
+    const int r = nearestCubeStep(colour.red), g = nearestCubeStep(colour.green), b = nearestCubeStep(colour.blue);
+    const int cube = 16 + 36 * r + 6 * g + b;
+    const Rgb cubeRgb{kCubeLevels[r], kCubeLevels[g], kCubeLevels[b]};
+
+    const int mean = (colour.red + colour.green + colour.blue) / 3;
+    const int ramp = std::clamp((mean - 8 + 5) / 10, 0, 23);
+    const Rgb rampRgb{greyOf(ramp), greyOf(ramp), greyOf(ramp)};
+    return squaredDistance(colour, rampRgb) < squaredDistance(colour, cubeRgb) ? kGreyRampFirst + ramp : cube;
+}
 
 // The terminal colour of PC colour `pc` (0-15) before any bold is added.
 int terminalColour(int pc, ColourMode mode) {
@@ -98,17 +124,6 @@ ColourMode colourModeFor(int colours, int pairs, bool directColour) {
     if (colours >= 16 && pairs > 128) return ColourMode::sixteen;
     if (colours >= 8 && pairs > 56) return ColourMode::eight;
     return ColourMode::monochrome;
-}
-
-int nearestCubeColour(Rgb colour) {
-    const int r = nearestCubeStep(colour.red), g = nearestCubeStep(colour.green), b = nearestCubeStep(colour.blue);
-    const int cube = 16 + 36 * r + 6 * g + b;
-    const Rgb cubeRgb{kCubeLevels[r], kCubeLevels[g], kCubeLevels[b]};
-
-    const int mean = (colour.red + colour.green + colour.blue) / 3;
-    const int ramp = std::clamp((mean - 8 + 5) / 10, 0, 23);
-    const Rgb rampRgb{greyOf(ramp), greyOf(ramp), greyOf(ramp)};
-    return squaredDistance(colour, rampRgb) < squaredDistance(colour, cubeRgb) ? kGreyRampFirst + ramp : cube;
 }
 
 CellStyle cellStyle(std::uint8_t attribute, ColourMode mode) {

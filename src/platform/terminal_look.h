@@ -4,7 +4,6 @@
 // terminal.cpp feeds these to ncurses; keeping them apart lets them be tested alone.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -16,7 +15,7 @@
 
 namespace nova {
 
-// What the terminal can show, from best to worst.
+// What the terminal can show, from least to most.
 enum class ColourMode {
     monochrome,  // no colours: bright foregrounds in bold
     eight,       // 8 colours: bright foregrounds through bold
@@ -27,22 +26,6 @@ enum class ColourMode {
 
 // Picks the best mode the terminal's colour and pair counts allow.
 ColourMode colourModeFor(int colours, int pairs, bool directColour);
-
-struct Rgb {
-    int red = 0, green = 0, blue = 0;
-};
-
-// The standard VGA text palette, in PC colour order.
-inline constexpr std::array<Rgb, 16> kVgaPalette = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
-
-// The entry of the 256-colour cube or grey ramp (16-255) nearest to `colour`. Entries 0-15
-// are left alone because colour themes change them.
-int nearestCubeColour(Rgb colour);
 
 // Terminal colours and bold for one cell attribute. A foreground that would come out in the
 // background's colour on this terminal is swapped for one that shows.
