@@ -110,6 +110,9 @@ std::optional<std::string> Terminal::Screen::start() {
     if (!installTerminalSignals()) return std::string("cannot create a pipe: ") + std::strerror(errno);
     termios shell{};
     tcgetattr(STDIN_FILENO, &shell);
+    // The window's real size, not a stale LINES or COLUMNS from the environment.
+    use_env(FALSE);
+    use_tioctl(TRUE);
     curses = newterm(nullptr, stdout, stdin);
     if (curses == nullptr) {
         removeTerminalSignals();
