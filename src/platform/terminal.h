@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,8 +38,8 @@ public:
     // Keys typed since the last call, as presses of the PC keyboard; never blocks.
     std::vector<KeyPress> readPresses();
 
-    // Blocks until input arrives, the screen needs drawing again (blink, resize)
-    // or a signal comes; presents the console first.
+    // Blocks until keys are waiting, presenting the console first and again whenever the
+    // screen needs it meanwhile (a blink flip, a resize, a return from Ctrl-Z).
     void waitForInput(const Console& console);
 
     // Sleeps until `deadline` on the monotonic clock, presenting the console first and
@@ -48,6 +49,10 @@ public:
     // Checked by every call above: after Ctrl-C, SIGTERM or SIGHUP they throw
     // RunEnd{EndReason::interrupted, signal}.
     void throwIfStopped() const;
+
+private:
+    struct Screen;  // the ncurses screen and what is known to be on it
+    std::unique_ptr<Screen> screen_;
 };
 
 // Nanoseconds on the clock that sleepUntil's deadlines use.

@@ -1,0 +1,233 @@
+#include "platform/terminal_signals.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace nova {
+
+namespace {
+
+// Everything a handler touches lives in plain static storage: no allocation, no locks.
+constexpr std::size_t kMaxModeText = 512;
+
+struct ModeText {
+    std::array<char, kMaxModeText> bytes{};
+    std::size_t length = 0;
+};
+
+volatile std::sig_atomic_t gStopSignal = 0;
+volatile std::sig_atomic_t gResized = 0;
+volatile std::sig_atomic_t gResumed = 0;
+volatile std::sig_atomic_t gArmed = 0;
+
+int gWakeRead = -1;
+int gWakeWrite = -1;
+termios gShellModes{};
+termios gProgramModes{};
+ModeText gLeave;
+ModeText gEnter;
+std::terminate_handler gPreviousTerminate = nullptr;
+
+constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr std::array<int, 11> kHandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT,
+                                                 SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+std::array<struct sigaction, kHandledSignals.size()> gPrevious{};
+bool gInstalled = false;
+
+void copyModeText(ModeText& to, const std::string& text) {
+    to.length = std::min(text.size(), kMaxModeText);
+    std::memcpy(to.bytes.data(), text.data(), to.length);
+}
+
+void writeAll(const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(STDOUT_FILENO, data, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+void wake() {
+    if (gWakeWrite < 0) return;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = write(gWakeWrite, &byte, 1);  // a full pipe already wakes
+}
+
+// Both are async-signal-safe: a termios call and a write of precomputed bytes.
+void leaveProgramMode() {
+    tcsetattr(STDIN_FILENO, TCSANOW, &gShellModes);
+    writeAll(gLeave.bytes.data(), gLeave.length);
+}
+
+void enterProgramMode() {
+    tcsetattr(STDIN_FILENO, TCSANOW, &gProgramModes);
+    writeAll(gEnter.bytes.data(), gEnter.length);
+}
+
+void restoreOnce() {
+    if (gArmed == 0) return;
+    gArmed = 0;
+    leaveProgramMode();
+}
+
+void onStopRequest(int signo) {
+    const int savedErrno = errno;
+    gStopSignal = signo;
+    wake();
+    errno = savedErrno;
+}
+
+void onResize(int) {
+    const int savedErrno = errno;
+    gResized = 1;
+    wake();
+    errno = savedErrno;
+}
+
+void installHandler(int signo, void (*handler)(int), int flags);
+
+// Ctrl-Z: give the terminal back, stop as the default action would, and pick up again here.
+void onSuspend(int signo) {
+    const int savedErrno = errno;
+    if (gArmed != 0) leaveProgramMode();
+    installHandler(signo, SIG_DFL, 0);
+    sigset_t suspend;
+    sigemptyset(&suspend);
+    sigaddset(&suspend, signo);
+    pthread_sigmask(SIG_UNBLOCK, &suspend, nullptr);
+    raise(signo);
+    // Continued: onResume has already taken the terminal again.
+    installHandler(signo, onSuspend, 0);
+    errno = savedErrno;
+}
+
+void onResume(int) {
+    const int savedErrno = errno;
+    // Continued in the background, the terminal is not ours yet; `fg` continues us again.
+    if (gArmed != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp()) enterProgramMode();
+    gResumed = 1;
+    wake();
+    errno = savedErrno;
+}
+
+// SA_RESETHAND has put back the default action, so raising again ends the process as the
+// signal would have, core dump included.
+void onFatal(int signo) {
+    restoreOnce();
+    raise(signo);
+}
+
+void onTerminate() {
+    restoreOnce();
+    if (gPreviousTerminate != nullptr) gPreviousTerminate();
+    std::abort();
+}
+
+void restoreAtExit() { restoreOnce(); }
+
+std::size_t slotOf(int signo) {
+    for (std::size_t slot = 0; slot < kHandledSignals.size(); ++slot)
+        if (kHandledSignals[slot] == signo) return slot;
+    return 0;
+}
+
+void installHandler(int signo, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;  // never SA_RESTART: blocking calls must return to see the flags
+    sigaction(signo, &action, nullptr);
+}
+
+// A signal the program was started with ignored (nohup, a shell without job control)
+// stays ignored.
+void installUnlessIgnored(int signo, void (*handler)(int), int flags) {
+    struct sigaction& previous = gPrevious[slotOf(signo)];
+    sigaction(signo, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) return;
+    installHandler(signo, handler, flags);
+}
+
+bool makeWakePipe() {
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+    gWakeRead = ends[0];
+    gWakeWrite = ends[1];
+    return true;
+}
+
+}  // namespace
+
+bool installTerminalSignals() {
+    if (gInstalled) return true;
+    if (!makeWakePipe()) return false;
+    gStopSignal = 0;
+    gResized = 0;
+    gResumed = 0;
+    for (int signo : kStopSignals) installUnlessIgnored(signo, onStopRequest, 0);
+    installUnlessIgnored(SIGWINCH, onResize, 0);
+    installUnlessIgnored(SIGTSTP, onSuspend, 0);
+    installUnlessIgnored(SIGCONT, onResume, 0);
+    for (int signo : kFatalSignals) installUnlessIgnored(signo, onFatal, SA_RESETHAND);
+    gPreviousTerminate = std::set_terminate(onTerminate);
+    static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
+    (void)atExitRegistered;
+    gInstalled = true;
+    return true;
+}
+
+void removeTerminalSignals() {
+    if (!gInstalled) return;
+    for (std::size_t slot = 0; slot < kHandledSignals.size(); ++slot)
+        sigaction(kHandledSignals[slot], &gPrevious[slot], nullptr);
+    std::set_terminate(gPreviousTerminate);
+    close(gWakeRead);
+    close(gWakeWrite);
+    gWakeRead = gWakeWrite = -1;
+    gInstalled = false;
+}
+
+void armTerminalRestore(const TerminalModes& modes) {
+    gShellModes = modes.shell;
+    gProgramModes = modes.program;
+    copyModeText(gLeave, modes.leave);
+    copyModeText(gEnter, modes.enter);
+    gArmed = 1;
+}
+
+void disarmTerminalRestore() { gArmed = 0; }
+
+int terminalWakeDescriptor() { return gWakeRead; }
+
+void drainTerminalWakes() {
+    char buffer[64];
+    while (gWakeRead >= 0 && read(gWakeRead, buffer, sizeof buffer) > 0) {
+    }
+}
+
+int terminalStopSignal() { return gStopSignal; }
+
+bool takeTerminalResize() {
+    if (gResized == 0) return false;
+    gResized = 0;
+    return true;
+}
+
+bool takeTerminalResume() {
+    if (gResumed == 0) return false;
+    gResumed = 0;
+    return true;
+}
+
+}  // namespace nova
