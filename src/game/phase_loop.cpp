@@ -10,7 +10,6 @@
 #include "game/stage_screen.h"
 #include "game/stage2_setup.h"
 #include "game/victory.h"
-#include "game/temporary.h"
 #include "king/king_battle1.h"
 #include "king/king_battle2.h"
 #include "king/king_destroyed.h"
