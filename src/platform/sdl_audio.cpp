@@ -9,6 +9,8 @@
 
 #ifdef NOVA_HAVE_SDL2
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace nova {
@@ -20,6 +22,7 @@ public:
     SilentOutput(Sound& sound, std::string reason) : reason_(std::move(reason)) { sound.runOnClock(); }
     bool audible() const override { return false; }
     const std::string& silenceReason() const override { return reason_; }
+    int sampleRate() const override { return 0; }
     void close() override {}
 
 private:
@@ -36,6 +39,27 @@ constexpr Uint16 kBufferFrames = 512;
 constexpr std::chrono::milliseconds kFadeLimit{500};
 constexpr std::chrono::milliseconds kServerLatency{30};
 
+// ALSA writes its complaints about missing sound cards straight to standard error, where
+// they would land in the player's terminal; opening the device is done with it muffled.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
 class SdlOutput final : public AudioOutput {
 public:
     explicit SdlOutput(Sound& sound) : sound_(sound) {}
@@ -46,6 +70,7 @@ public:
 
     bool audible() const override { return true; }
     const std::string& silenceReason() const override { return noReason_; }
+    int sampleRate() const override { return wave_ ? wave_->sampleRate() : 0; }
     void close() override;
 
 private:
@@ -62,6 +87,7 @@ private:
 std::string SdlOutput::open() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C belongs to the terminal
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "NOVA-GATE");
+    const QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
 
     SDL_AudioSpec wanted{};

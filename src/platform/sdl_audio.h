@@ -19,6 +19,8 @@ public:
     virtual bool audible() const = 0;
     // Why the game is silent; empty when it is heard.
     virtual const std::string& silenceReason() const = 0;
+    // Samples per second of the stream; 0 when silent.
+    virtual int sampleRate() const = 0;
 
     // At program end, after Sound::drain(): lets the device play what it still holds, then
     // releases it; the sound service goes on with the clock. Without a drain (the run was
