@@ -1,7 +1,152 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "console/cp437.h"
+#include "console/run_end.h"
+#include "support.h"
 
 namespace nova {
-TEST(ConsoleTest, Placeholder) { EXPECT_EQ(numberText(250), " 250 "); }
+namespace {
+
+using test::screenText;
+
+TEST(ConsoleTest, NumberTextHasSignOrBlankThenTrailingBlank) {
+    struct Case {
+        int value;
+        const char* text;
+    };
+    for (const Case& c : {Case{250, " 250 "}, Case{3, " 3 "}, Case{0, " 0 "}, Case{-25, "-25 "}, Case{550, " 550 "}})
+        EXPECT_EQ(numberText(c.value), c.text) << c.value;
+}
+
+TEST(ConsoleTest, PrintEndingInColumn80SkipsARow) {
+    Console console;
+    console.printAt(19, 42, std::string(39, 'x'));
+    EXPECT_EQ(console.outputRow(), 21);
+    EXPECT_EQ(console.outputColumn(), 1);
+    EXPECT_EQ(screenText(console, 19, 42, 39), std::string(39, 'x'));
+
+    console.printAt(14, 42, "");
+    EXPECT_EQ(console.outputRow(), 15);
+    EXPECT_EQ(console.cell(14, 42).glyph, ' ');
+}
+
+TEST(ConsoleTest, NumberAfterTextKeepsBothBlanks) {
+    Console console;
+    console.printAt(2, 42, " STAGE : ", 2);
+    EXPECT_EQ(screenText(console, 2, 42, 12), " STAGE :  2 ");
+}
+
+TEST(ConsoleTest, TextThatDoesNotFitStartsOnTheNextRow) {
+    Console console;
+    console.locate(5, 75);
+    console.printText("ABCDEFGH");
+    EXPECT_EQ(screenText(console, 5, 75, 6), "      ");
+    EXPECT_EQ(screenText(console, 6, 1, 8), "ABCDEFGH");
+    EXPECT_EQ(console.outputRow(), 6);
+    EXPECT_EQ(console.outputColumn(), 9);
+}
+
+TEST(ConsoleTest, WritingColumn80OfRow24ScrollsRowsOneTo24) {
+    Console console;
+    console.printAt(1, 1, "TOP");
+    console.printAt(2, 1, "SECOND");
+    console.locate(25, 1);
+    console.printText("BOTTOM");
+    console.setColour(7, 1);
+    console.locate(24, 80);
+    console.printText("Z");
+    EXPECT_EQ(screenText(console, 1, 1, 6), "SECOND");
+    EXPECT_EQ(screenText(console, 23, 80, 1), "Z");
+    EXPECT_EQ(screenText(console, 24, 1, 3), "   ");
+    EXPECT_EQ(console.cell(24, 1).attribute, 0x17);  // the new row takes the current colours
+    EXPECT_EQ(screenText(console, 25, 1, 6), "BOTTOM");  // row 25 never scrolls
+    EXPECT_EQ(console.outputRow(), 24);
+}
+
+TEST(ConsoleTest, NewLineOnRow25MovesUpAndScrolls) {
+    Console console;
+    console.printAt(2, 1, "KEEP");
+    console.locate(25, 1);
+    console.newLine();
+    EXPECT_EQ(console.outputRow(), 24);
+    EXPECT_EQ(screenText(console, 1, 1, 4), "KEEP");
+}
+
+TEST(ConsoleTest, ColoursBlinkAndBackgroundModulo8) {
+    struct Case {
+        int foreground, background, attribute;
+    };
+    for (const Case& c : {Case{27, 1, 0x9B}, Case{15, 15, 0x7F}, Case{4, 15, 0x74}, Case{7, 0, 0x07}, Case{31, 8, 0x8F}}) {
+        Console console;
+        console.setColour(c.foreground, c.background);
+        console.printAt(1, 1, "X");
+        EXPECT_EQ(console.cell(1, 1).attribute, c.attribute) << c.foreground << " on " << c.background;
+    }
+    Console console;
+    console.setColour(14, 2);
+    console.setForeground(1);
+    EXPECT_EQ(console.attribute(), 0x21);
+}
+
+TEST(ConsoleTest, ClearScreenFillsWithCurrentColoursAndHomes) {
+    Console console;
+    console.printAt(10, 10, "JUNK");
+    console.setColour(7, 0);
+    console.clearScreen();
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(test::spanAttribute(console, row, 1, 80), 0x07);
+    EXPECT_EQ(screenText(console, 10, 10, 4), "    ");
+    EXPECT_EQ(console.outputRow(), 1);
+    EXPECT_EQ(console.outputColumn(), 1);
+}
+
+TEST(ConsoleTest, RequestOutsideALimitShowsTheErrorAndEndsTheRun) {
+    struct Case {
+        void (*request)(Console&);
+        const char* number;
+    };
+    const Case cases[] = {
+        {[](Console& c) { c.locate(26, 1); }, " 1 "},
+        {[](Console& c) { c.locate(0, 5); }, " 1 "},
+        {[](Console& c) { c.locate(3, 81); }, " 2 "},
+        {[](Console& c) { c.setColour(32, 0); }, " 3 "},
+        {[](Console& c) { c.setColour(7, 16); }, " 4 "},
+    };
+    for (const Case& c : cases) {
+        Console console;
+        console.setColour(14, 1);
+        console.locate(5, 10);
+        try {
+            c.request(console);
+            ADD_FAILURE() << "no error";
+        } catch (const RunEnd& end) {
+            EXPECT_EQ(end.reason, EndReason::error);
+        }
+        EXPECT_EQ(screenText(console, 6, 1, 24), std::string("Error 5  at pgm-ctr:") + c.number + " ");
+        EXPECT_EQ(console.cell(6, 1).attribute, 0x07);
+    }
+}
+
+TEST(ConsoleTest, HashIsFnv1aOverGlyphsAndAttributes) {
+    Console console;
+    std::uint64_t expected = 0xcbf29ce484222325ULL;
+    for (int i = 0; i < 2000; ++i) {
+        expected = (expected ^ 0x20) * 0x100000001b3ULL;
+        expected = (expected ^ 0x07) * 0x100000001b3ULL;
+    }
+    EXPECT_EQ(console.hash(), expected);
+    console.printAt(1, 1, "A");
+    EXPECT_NE(console.hash(), expected);
+}
+
+TEST(Cp437Test, LiteralsBecomeOneBytePerGlyph) {
+    constexpr std::string_view sprite = "▄░▄"_cp;
+    ASSERT_EQ(sprite.size(), 3U);
+    EXPECT_EQ(static_cast<unsigned char>(sprite[0]), 220);
+    EXPECT_EQ(static_cast<unsigned char>(sprite[1]), 176);
+    EXPECT_EQ("░▒▓│█▄▌▐▀"_cp, "\xB0\xB1\xB2\xB3\xDB\xDC\xDD\xDE\xDF");
+    EXPECT_EQ(cp437StringToUtf8("A\xB0\xDB"), "A░█");
+}
+
+}  // namespace
 }  // namespace nova

@@ -24,6 +24,7 @@ void Console::locate(int row, int column) {
 }
 
 void Console::printText(std::string_view text) {
+    ++revision_;
     if (column_ - 1 + static_cast<int>(text.size()) > kColumns) newLine();
     for (char c : text) {
         cells_[index(row_, column_)] = Cell{static_cast<std::uint8_t>(c), attribute_};
@@ -34,6 +35,7 @@ void Console::printText(std::string_view text) {
 void Console::printNumber(int value) { printText(numberText(value)); }
 
 void Console::newLine() {
+    ++revision_;
     column_ = 1;
     if (row_ <= 23) {
         ++row_;
@@ -66,6 +68,7 @@ void Console::setColour(int foreground, int background) {
 }
 
 void Console::clearScreen() {
+    ++revision_;
     cells_.fill(Cell{' ', attribute_});
     row_ = 1;
     column_ = 1;

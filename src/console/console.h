@@ -63,6 +63,10 @@ public:
     int outputColumn() const { return column_; }
     std::uint8_t attribute() const { return attribute_; }
 
+    // Counts the requests that may have changed a cell, so a front-end can skip an
+    // unchanged screen.
+    std::uint64_t revision() const { return revision_; }
+
     // 64-bit FNV-1a over glyph and attribute of every cell, row by row.
     std::uint64_t hash() const;
 
@@ -76,6 +80,7 @@ private:
     int row_ = 1;
     int column_ = 1;
     std::uint8_t attribute_ = 0x07;
+    std::uint64_t revision_ = 0;
 };
 
 // " 250 ", " 0 ", "-25 ": the text the console prints for a number.

@@ -4,8 +4,11 @@
 #include "game/game_state.h"
 #include "game/start.h"
 #include "game/stage_screen.h"
+#include "game/stage2_setup.h"
+#include "game/victory.h"
 #include "game/temporary.h"
 #include "console/services.h"
+#include "upgrade/upgrade_hq.h"
 
 namespace nova {
 
@@ -21,11 +24,11 @@ Phase runPhase(Phase phase, GameState& game, Services& services) {
         case Phase::kingDestroyed: return runTemporaryEnd(game, services);
         case Phase::capture: return runTemporaryEnd(game, services);
         case Phase::generalsBattle: return runTemporaryEnd(game, services);
-        case Phase::stage2Setup: return runTemporaryEnd(game, services);
-        case Phase::upgradeHq: return runTemporaryEnd(game, services);
+        case Phase::stage2Setup: return runStage2Setup(game, services);
+        case Phase::upgradeHq: return runUpgradeHq(game, services);
         case Phase::gameOver: return runTemporaryEnd(game, services);
-        case Phase::victory: return runTemporaryEnd(game, services);
-        case Phase::replaySetup: return runTemporaryEnd(game, services);
+        case Phase::victory: return runVictory(game, services);
+        case Phase::replaySetup: return runReplaySetup(game, services);
         case Phase::end: return Phase::end;
     }
     return Phase::end;

@@ -103,11 +103,10 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // Parses one token into `item`; returns the problem when it is malformed.
 std::optional<std::string> parseToken(std::string_view token, DemoItem& item) {
     if (token[0] == '@') {
-        const auto ticks = isDigits(token.substr(1)) ? parseDecimal<std::uint64_t>(token.substr(1)) : std::nullopt;
-        if (!ticks) return "a time of day must be @ followed by a whole number";
-        if (*ticks > kMaxTimeOfDayTicks) return "a time of day must lie within 0-1573039";
+        const auto ticks = parseTimeToken(token);
+        if (!ticks) return "a time of day must be @ followed by a whole number 0-1573039";
         item.kind = DemoItem::Kind::timeOfDay;
-        item.ticks = static_cast<std::uint32_t>(*ticks);
+        item.ticks = *ticks;
         return std::nullopt;
     }
     item.kind = DemoItem::Kind::poll;
@@ -125,6 +124,13 @@ std::optional<std::string> parseToken(std::string_view token, DemoItem& item) {
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> parseTimeToken(std::string_view token) {
+    if (token.empty() || token[0] != '@' || !isDigits(token.substr(1))) return std::nullopt;
+    const auto ticks = parseDecimal<std::uint64_t>(token.substr(1));
+    if (!ticks || *ticks > kMaxTimeOfDayTicks) return std::nullopt;
+    return static_cast<std::uint32_t>(*ticks);
+}
 
 std::optional<std::vector<KeyPress>> parsePollToken(std::string_view token) {
     std::vector<KeyPress> presses;

@@ -41,6 +41,9 @@ std::variant<DemoScript, DemoError> parseDemo(std::string_view text);
 // One poll token ("." or presses joined by "+") as presses; nothing when malformed.
 std::optional<std::vector<KeyPress>> parsePollToken(std::string_view token);
 
+// "@N" as a time of day; nothing when malformed or out of range.
+std::optional<std::uint32_t> parseTimeToken(std::string_view token);
+
 // The poll token for these presses; presses no token can name are left out.
 std::string pollTokenText(const std::vector<KeyPress>& presses);
 

@@ -1,0 +1,30 @@
+// Demo files come from other players: any bytes must give a script or a clear error.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/demo_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto parsed = nova::parseDemo(text);
+    if (const auto* error = std::get_if<nova::DemoError>(&parsed)) {
+        // The message is shown on a terminal: printable ASCII only, and short.
+        if (error->line < 1 || error->token.size() > 200 || error->problem.empty()) std::abort();
+        for (char c : error->token)
+            if (c < 0x20 || c > 0x7E) std::abort();
+        return 0;
+    }
+    // A script reads back through the reader without running past its end.
+    const auto& script = std::get<nova::DemoScript>(parsed);
+    nova::DemoReader reader(script);
+    for (int poll = 0; poll < 1000 && reader.nextPoll() != nullptr; ++poll) reader.readTimeOfDay();
+    for (const auto& item : script.items)
+        if (item.kind == nova::DemoItem::Kind::poll) {
+            const std::string token = nova::pollTokenText(item.presses);
+            const auto back = nova::parsePollToken(token);
+            if (!back || (token != "." && *back != item.presses)) std::abort();
+        }
+    return 0;
+}

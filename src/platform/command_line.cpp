@@ -1,0 +1,80 @@
+#include "platform/command_line.h"
+
+#include <string_view>
+
+namespace nova {
+
+namespace {
+
+// Takes the value of an option given as "--name FILE" or "--name=FILE".
+std::optional<std::string> optionValue(const std::vector<std::string>& arguments, std::size_t& i,
+                                       std::string_view argument) {
+    if (const auto equals = argument.find('='); equals != std::string_view::npos) {
+        return std::string(argument.substr(equals + 1));
+    }
+    if (i + 1 >= arguments.size()) return std::nullopt;
+    return arguments[++i];
+}
+
+std::optional<std::string> checkCombination(const CommandLine& line) {
+    if (line.recordFile && line.replayFile) return "--record and --replay cannot be used together";
+    if (line.headless && !line.replayFile) return "--headless needs --replay FILE";
+    if ((line.trace || line.dump) && !line.headless) return "--trace and --dump need --headless";
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        const std::string_view name = argument.substr(0, argument.find('='));
+        const bool hasValue = name.size() != argument.size();
+        std::optional<std::string>* file = name == "--record" ? &line.recordFile
+                                           : name == "--replay" ? &line.replayFile
+                                                                : nullptr;
+        if (file != nullptr) {
+            if (file->has_value()) return CommandLineError{std::string(name) + " is given twice"};
+            auto value = optionValue(arguments, i, argument);
+            if (!value || value->empty()) return CommandLineError{std::string(name) + " needs a FILE"};
+            *file = std::move(value);
+            continue;
+        }
+        bool* flag = name == "--headless" ? &line.headless
+                     : name == "--trace"  ? &line.trace
+                     : name == "--dump"   ? &line.dump
+                     : name == "--mute"   ? &line.mute
+                     : name == "--help"   ? &line.help
+                     : name == "--version" ? &line.version
+                                           : nullptr;
+        if (flag == nullptr) return CommandLineError{"unknown argument '" + std::string(argument) + "'"};
+        if (hasValue) return CommandLineError{std::string(name) + " takes no value"};
+        *flag = true;
+    }
+    if (line.help || line.version) return line;
+    if (auto problem = checkCombination(line)) return CommandLineError{*problem};
+    return line;
+}
+
+std::string usageText() {
+    return "Usage: nova-gate [--record FILE | --replay FILE [--headless [--trace] [--dump]]] [--mute]\n"
+           "\n"
+           "Fly NOVA-GATE through two stages of meteors, kings and General's battles.\n"
+           "\n"
+           "  (no option)            play in the terminal (it needs 80 x 25 characters)\n"
+           "  --record FILE          play, and write the demo of this run to FILE\n"
+           "  --replay FILE          watch the demo FILE at the game's real pace\n"
+           "  --headless             with --replay: no terminal, no sound, no waiting;\n"
+           "                         write the final screen to standard output\n"
+           "  --trace                with --headless: also write one line per event\n"
+           "  --dump                 with --headless: also write the screen at every pause\n"
+           "  --mute                 play or watch without sound\n"
+           "  --help                 show this help\n"
+           "  --version              show the version\n"
+           "\n"
+           "Keys: 1-9 choose the speed (1 slowest); keypad 8 2 4 6 steer (Num Lock on);\n"
+           "space fires; 5 spends a thunder; 1-5 pick warriors and upgrades; Y/N answer.\n";
+}
+
+}  // namespace nova

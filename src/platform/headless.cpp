@@ -1,0 +1,119 @@
+#include "platform/headless.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "console/cp437.h"
+#include "console/run_observer.h"
+#include "game/game_state.h"
+#include "game/phase.h"
+
+namespace nova {
+
+void VirtualClock::sleepUntil(std::chrono::nanoseconds deadline) {
+    if (deadline <= now_) return;
+    if (onTimePassed) onTimePassed(deadline - now_);
+    now_ = deadline;
+}
+
+void DemoKeySource::deliverPresses(Keyboard& keyboard) {
+    const std::vector<KeyPress>* presses = reader_.nextPoll();
+    if (presses == nullptr) throw RunEnd{EndReason::keys};
+    for (const KeyPress& press : *presses) keyboard.press(press);
+}
+
+HeadlessRig::HeadlessRig(DemoScript script) : script_(std::move(script)) { keyboard_.attach(keys_); }
+
+void HeadlessRig::setObserver(RunObserver* observer) {
+    pacing_.setObserver(observer);
+    sound_.setObserver(observer);
+}
+
+std::string screenDump(const Console& console) {
+    std::string out = "screen\n";
+    for (int row = 1; row <= Console::kRows; ++row) {
+        for (int column = 1; column <= Console::kColumns; ++column) out += cp437ToUtf8(console.cell(row, column).glyph);
+        out += '\n';
+    }
+    out += "attributes\n";
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int row = 1; row <= Console::kRows; ++row) {
+        for (int column = 1; column <= Console::kColumns; ++column) {
+            const std::uint8_t attribute = console.cell(row, column).attribute;
+            out += kHex[attribute >> 4];
+            out += kHex[attribute & 0x0F];
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string_view endReasonName(EndReason reason) {
+    switch (reason) {
+        case EndReason::keys: return "keys";
+        case EndReason::quit: return "quit";
+        case EndReason::error: return "error";
+        case EndReason::interrupted: return "interrupted";
+    }
+    return "error";
+}
+
+namespace {
+
+std::string hex64(std::uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, value);
+    return text;
+}
+
+// Writes trace lines and screen dumps as the run goes.
+class TraceWriter : public RunObserver {
+public:
+    TraceWriter(const Console& console, HeadlessOptions options, const TextSink& out)
+        : console_(console), options_(options), out_(out) {}
+
+    void seeded(std::uint32_t state) override {
+        char text[32];
+        std::snprintf(text, sizeof text, "seed %08" PRIx32 "\n", state);
+        line(text);
+    }
+    void paused(int units) override {
+        line("pause " + std::to_string(units) + " " + hex64(console_.hash()) + "\n");
+        if (options_.dump) out_(screenDump(console_));
+    }
+    void toneRequested(int frequency, double ticks) override {
+        line("tone " + std::to_string(frequency) + " " + std::to_string(static_cast<long long>(ticks)) + "\n");
+    }
+    void beeped() override { line("beep\n"); }
+    void musicPlayed(std::string_view music) override { line("music \"" + std::string(music) + "\"\n"); }
+
+private:
+    void line(const std::string& text) {
+        if (options_.trace) out_(text);
+    }
+
+    const Console& console_;
+    HeadlessOptions options_;
+    const TextSink& out_;
+};
+
+}  // namespace
+
+EndReason runHeadless(DemoScript script, HeadlessOptions options, const TextSink& out) {
+    HeadlessRig rig(std::move(script));
+    TraceWriter writer(rig.console(), options, out);
+    rig.setObserver(&writer);
+    GameState game;
+    EndReason reason = EndReason::quit;
+    try {
+        playGame(game, rig.services());
+    } catch (const RunEnd& end) {
+        reason = end.reason;
+    }
+    rig.services().sound.drain();
+    if (options.trace) out("end " + std::string(endReasonName(reason)) + " " + hex64(rig.console().hash()) + "\n");
+    out(screenDump(rig.console()));
+    return reason;
+}
+
+}  // namespace nova

@@ -1,0 +1,85 @@
+// The headless front-end: the game driven by a demo script with no terminal, no audio
+// device and no real waiting. Used by `--replay FILE --headless`, by the tests and by
+// the benchmarks alike.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "console/pacing.h"
+#include "console/run_end.h"
+#include "console/services.h"
+#include "console/sound.h"
+#include "platform/demo_file.h"
+
+namespace nova {
+
+// Time that passes only when the game pauses.
+class VirtualClock : public Clock {
+public:
+    explicit VirtualClock(DemoReader& reader) : reader_(reader) {}
+    std::uint32_t timeOfDayTicks() override { return reader_.readTimeOfDay(); }
+    std::chrono::nanoseconds now() override { return now_; }
+    void sleepUntil(std::chrono::nanoseconds deadline) override;
+    // Told of the time each pause lets pass (the sound player runs on it).
+    std::function<void(std::chrono::nanoseconds)> onTimePassed;
+
+private:
+    DemoReader& reader_;
+    std::chrono::nanoseconds now_{0};
+};
+
+// Each poll takes the next poll token; none left ends the run.
+class DemoKeySource : public KeySource {
+public:
+    explicit DemoKeySource(DemoReader& reader) : reader_(reader) {}
+    void deliverPresses(Keyboard& keyboard) override;
+
+private:
+    DemoReader& reader_;
+};
+
+// A complete set of services with virtual time, fed by a demo script.
+class HeadlessRig {
+public:
+    explicit HeadlessRig(DemoScript script);
+    HeadlessRig(const HeadlessRig&) = delete;
+    HeadlessRig& operator=(const HeadlessRig&) = delete;
+
+    Services& services() { return services_; }
+    Console& console() { return console_; }
+    void setObserver(RunObserver* observer);
+
+private:
+    DemoScript script_;
+    DemoReader reader_{script_};
+    Console console_;
+    Keyboard keyboard_{console_};
+    Sound sound_{console_};
+    VirtualClock clock_{reader_};
+    Pacing pacing_{clock_};
+    DemoKeySource keys_{reader_};
+    Services services_{console_, keyboard_, sound_, clock_, pacing_};
+};
+
+struct HeadlessOptions {
+    bool trace = false;
+    bool dump = false;
+};
+
+using TextSink = std::function<void(std::string_view)>;
+
+// Plays the whole game from the title screen on `script`, writing the trace, the dumps
+// and the final screen to `out`. Returns how the run ended.
+EndReason runHeadless(DemoScript script, HeadlessOptions options, const TextSink& out);
+
+// The screen as the dump shows it: "screen", 25 rows of glyphs, "attributes", 25 rows.
+std::string screenDump(const Console& console);
+
+std::string_view endReasonName(EndReason reason);
+
+}  // namespace nova

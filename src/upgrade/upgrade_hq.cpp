@@ -1,0 +1,130 @@
+#include "upgrade/upgrade_hq.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "console/cp437.h"
+#include "console/services.h"
+#include "game/game_state.h"
+
+namespace nova {
+
+namespace {
+
+struct ScreenLine {
+    int row;
+    int column;
+    int foreground;
+    int background;
+    std::string_view text;
+};
+
+// The logo, the five items above their labels and keys, and the warriors box.
+constexpr std::array<ScreenLine, 17> kHqScreen = {{
+    {4, 12, 14, 0, " █ █ █▀█ █▀▀ █▀█ █▀█ █▀▄ █▀         "_cp},
+    {5, 12, 12, 0, " █ █ █▀  █ █ ██  █▄█ █ █ █▀   HQ    "_cp},
+    {6, 12, 4, 0, " ███ █   █▄█ █ █ █ █ █▄▀ █▄         "_cp},
+    {8, 12, 15, 0, "   ▌      █     ▄▄  ▄▄   ▄▄▄▄▄▄▄▄    ▄▄"_cp},
+    {9, 12, 15, 0, "   ▌      █      ████    █ LIFE █   █▄ "_cp},
+    {10, 12, 15, 0, "  ▀█▀     ▄       ██     █▄▄▄▄▄▄█  ▄▄▀ "_cp},
+    {11, 12, 15, 0, " SWORD  ROCKET  ARMOR     LIFE    THUNDER"},
+    {12, 12, 14, 0, " (1)    (2)     (3)       (4)     (5) "},
+    {13, 10, 11, 1, "█▀▀▀▀▀▀▀▀▀▀▀▀▀▀█▀▀▀▀▀█▀▀▀▀▀█"_cp},
+    {14, 10, 11, 1, "█ WARRIORS :   █ POW █ ATT █"_cp},
+    {15, 10, 11, 1, "█ (1) ROLF     █     █     █"_cp},
+    {16, 10, 11, 1, "█ (2) MARLO    █     █     █"_cp},
+    {17, 10, 11, 1, "█ (3) BENJI    █     █     █"_cp},
+    {18, 10, 11, 1, "█ (4) OSKAR    █     █     █"_cp},
+    {19, 10, 11, 1, "█ (5) PELLE    █     █     █"_cp},
+    {20, 10, 11, 1, "█  JET (LF/TH) █     █     █"_cp},
+    {21, 10, 11, 1, "█▄▄▄▄▄▄▄▄▄▄▄▄▄▄█▄▄▄▄▄█▄▄▄▄▄█"_cp},
+}};
+
+constexpr int kPowerColumn = 26;
+constexpr int kAttackColumn = 32;
+constexpr std::string_view kJingle = " T180 C7D3E7 F7G7";
+
+void drawHqScreen(Console& console) {
+    for (const ScreenLine& line : kHqScreen) {
+        console.setColour(line.foreground, line.background);
+        console.printAt(line.row, line.column, line.text);
+    }
+}
+
+// The values in the warriors box: each Warrior's power and attack, and in the ship's row
+// its lives and thunders, refreshed whole so a LIFE or THUNDER choice shows at once.
+void drawBoxValues(Console& console, const GameState& game) {
+    console.setColour(14, 1);
+    for (int slot = 0; slot < 5; ++slot) {
+        const Warrior& warrior = game.roster[static_cast<std::size_t>(slot)];
+        console.printAt(15 + slot, kPowerColumn, warrior.power);
+        console.printAt(15 + slot, kAttackColumn, warrior.attack);
+    }
+    console.printAt(20, kPowerColumn, game.lives);
+    console.printAt(20, kAttackColumn, game.thunder);
+    console.setColour(7, 0);
+}
+
+// Both prompts stand from the first choice on; that is how the screen has always looked.
+void showPrompts(Console& console) {
+    console.printAt(14, 45, "CHOOSE UPGRADATION (1-5)");
+    console.printAt(13, 45, "    DOUBLE UPGRADATION  ");
+}
+
+void raiseAttacks(GameState& game) {
+    for (Warrior& warrior : game.roster) warrior.attack += 5;
+}
+
+void raisePowers(GameState& game) {
+    for (Warrior& warrior : game.roster) warrior.power += 5;
+}
+
+// Replaces whatever rocket is fitted, the super rocket of a replay too.
+void fitZettaRocket(GameState& game) {
+    game.bulletGlyph = "│"_cp;
+    game.shipSprite = kZettaRocket;
+    game.bulletDamage += 5;
+}
+
+// Applies the item of key "1"-"5"; false for any other key, which changes nothing.
+bool applyUpgrade(GameState& game, const std::string& key) {
+    if (key.size() != 1) return false;
+    switch (key[0]) {
+        case '1': raiseAttacks(game); return true;
+        case '2': fitZettaRocket(game); return true;
+        case '3': raisePowers(game); return true;
+        case '4': game.lives += 2; return true;
+        case '5': game.thunder += 2; return true;
+        default: return false;
+    }
+}
+
+// One choice: prompts, a key "1"-"5" (others are dropped without a sound), the new values.
+void chooseUpgrade(GameState& game, Services& services) {
+    showPrompts(services.console);
+    ++game.upgradePicks;
+    do {
+        game.key = services.keyboard.waitKey();
+    } while (!applyUpgrade(game, game.key));
+    drawBoxValues(services.console, game);
+}
+
+}  // namespace
+
+Phase runUpgradeHq(GameState& game, Services& services) {
+    Console& console = services.console;
+    drawHqScreen(console);
+    drawBoxValues(console, game);
+    game.upgradePicks = 0;
+    chooseUpgrade(game, services);
+    services.sound.tone(500, 1);
+    services.sound.tone(300, 1);
+    chooseUpgrade(game, services);
+    services.sound.playMusic(kJingle);
+    console.setColour(7, 0);
+    console.clearScreen();
+    return Phase::stageScreen;
+}
+
+}  // namespace nova

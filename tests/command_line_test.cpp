@@ -1,0 +1,174 @@
+// The program as a player or a script meets it: options, demo files and their errors,
+// and the trace and screen format of headless runs.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "platform/command_line.h"
+
+namespace nova {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class BinaryTest : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("nova-cli-" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path writeDemo(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    }
+
+    // Runs the game with standard input not a terminal.
+    Outcome run(const std::string& arguments) {
+        const std::string command = std::string(NOVA_BINARY) + " " + arguments + " </dev/null >" +
+                                    (dir / "out").string() + " 2>" + (dir / "err").string();
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out"), readFile(dir / "err")};
+    }
+};
+
+TEST_F(BinaryTest, BadCommandLinesGetOneLineAndStatusTwo) {
+    const auto demo = writeDemo("ok.demo", "1").string();
+    const std::string record = (dir / "rec.demo").string();
+    const std::string cases[] = {
+        "--bogus",
+        "--record",
+        "--replay",
+        "--record " + record + " --replay " + demo,
+        "--headless",
+        "--trace --replay " + demo,
+        "--replay " + demo + " --dump",
+        "--replay " + demo + " --replay " + demo + " --headless",
+        "--record " + record + " extra",
+        "--mute=yes",
+        "--record " + record,  // standard input is not a terminal
+    };
+    for (const std::string& arguments : cases) {
+        const Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.status, 2) << arguments;
+        EXPECT_TRUE(outcome.out.empty()) << arguments;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << arguments << ": " << outcome.err;
+        EXPECT_EQ(outcome.err.rfind("nova-gate: ", 0), 0U) << outcome.err;
+        EXPECT_FALSE(fs::exists(record)) << arguments;
+    }
+}
+
+TEST_F(BinaryTest, DemoFileProblemsAreNamed) {
+    struct Case {
+        std::string file;
+        std::string mention;
+    };
+    const Case cases[] = {
+        {(dir / "missing.demo").string(), "missing.demo"},
+        {writeDemo("bad.demo", "# fine\n. . 1\n\n8 +8\n").string(), "line 4"},
+        {writeDemo("bad2.demo", "@12 . SPACEBAR").string(), "'SPACEBAR'"},
+        {dir.string(), "cannot read"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run("--replay " + c.file + " --headless --trace");
+        EXPECT_EQ(outcome.status, 2) << c.file;
+        EXPECT_TRUE(outcome.out.empty());
+        EXPECT_NE(outcome.err.find(c.mention), std::string::npos) << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    }
+}
+
+TEST_F(BinaryTest, HelpAndVersion) {
+    const Outcome help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--replay FILE"), std::string::npos);
+    const Outcome version = run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("nova-gate ", 0), 0U);
+}
+
+TEST_F(BinaryTest, HeadlessTraceFollowsTheContract) {
+    const auto demo = writeDemo("stage.demo", "@11 . 5 @1573039 .2").string();
+    const Outcome outcome = run("--replay " + demo + " --headless --trace");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(outcome.err.empty());
+    std::istringstream lines(outcome.out);
+    std::string line;
+    std::vector<std::string> trace;
+    while (std::getline(lines, line) && line != "screen") trace.push_back(line);
+    ASSERT_EQ(trace.size(), 5U) << outcome.out;
+    EXPECT_EQ(trace[0], "seed 3f1aab91");
+    EXPECT_EQ(trace[1], "seed 47a8bff9");
+    const std::regex pause("pause 5 [0-9a-f]{16}");
+    EXPECT_TRUE(std::regex_match(trace[2], pause)) << trace[2];
+    EXPECT_TRUE(std::regex_match(trace[3], pause)) << trace[3];
+    EXPECT_TRUE(std::regex_match(trace[4], std::regex("end keys [0-9a-f]{16}"))) << trace[4];
+
+    int rows = 0;
+    while (std::getline(lines, line) && line != "attributes") ++rows;
+    EXPECT_EQ(rows, 25);
+    int attributeRows = 0;
+    const std::regex hexRow("[0-9a-f]{160}");
+    while (std::getline(lines, line)) attributeRows += std::regex_match(line, hexRow) ? 1 : 100;
+    EXPECT_EQ(attributeRows, 25);
+}
+
+TEST_F(BinaryTest, DumpAfterEveryPauseAndSameRunSameOutput) {
+    const auto demo = writeDemo("stage.demo", "@11 9 .3").string();
+    const Outcome first = run("--replay " + demo + " --headless --trace --dump");
+    const Outcome second = run("--replay " + demo + " --headless --trace --dump");
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.out, second.out);
+    std::size_t screens = 0;
+    for (std::size_t at = first.out.find("\nscreen\n"); at != std::string::npos; at = first.out.find("\nscreen\n", at + 1))
+        ++screens;
+    EXPECT_EQ(screens, 3U);  // two banner pauses and the end
+    EXPECT_NE(first.out.find("pause 5 "), std::string::npos);
+}
+
+// Committed demos replay to their committed traces, so any change to the game shows.
+TEST_F(BinaryTest, CommittedDemosReplayToTheirTraces) {
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(NOVA_DEMO_DIR)) {
+        if (entry.path().extension() != ".demo") continue;
+        fs::path expected = entry.path();
+        expected.replace_extension(".trace");
+        if (!fs::exists(expected)) continue;
+        const Outcome outcome = run("--replay " + entry.path().string() + " --headless --trace");
+        EXPECT_EQ(outcome.out, readFile(expected)) << entry.path();
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(CommandLineTest, OptionsAndTheirValues) {
+    const auto line = std::get<CommandLine>(parseCommandLine({"--replay=a.demo", "--headless", "--trace", "--mute"}));
+    EXPECT_EQ(line.replayFile, "a.demo");
+    EXPECT_TRUE(line.headless && line.trace && line.mute && !line.dump);
+    const auto record = std::get<CommandLine>(parseCommandLine({"--record", "x.demo"}));
+    EXPECT_EQ(record.recordFile, "x.demo");
+    EXPECT_TRUE(std::holds_alternative<CommandLineError>(parseCommandLine({"--record="})));
+}
+
+}  // namespace
+}  // namespace nova

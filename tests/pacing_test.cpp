@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "console/pacing.h"
+#include "console/run_observer.h"
+
+namespace nova {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(RoundingTest, HalvesGoToTheEvenNeighbour) {
+    struct Case {
+        double value;
+        std::int64_t rounded;
+    };
+    for (const Case& c : {Case{0.5, 0}, Case{1.5, 2}, Case{2.5, 2}, Case{-0.5, 0}, Case{-1.5, -2}, Case{24.0 / 16, 2},
+                          Case{24.0 * 3 / 16, 4}, Case{2.4999, 2}, Case{2.5001, 3}, Case{7.0, 7}})
+        EXPECT_EQ(roundHalfEven(c.value), c.rounded) << c.value;
+    EXPECT_EQ(1 + roundHalfEven(2 * 0.25), 1);
+    EXPECT_EQ(1 + roundHalfEven(2 * 0.75), 3);
+    EXPECT_EQ(12 + roundHalfEven(24 * 0.5), 24);
+}
+
+TEST(RandomTest, GeneratorSequenceFromZero) {
+    Random random;
+    random.seed(0);
+    EXPECT_EQ(random.next(), 0.0);
+    EXPECT_EQ(random.state(), 1U);
+    EXPECT_EQ(random.next(), 67387907.0 / 2147483648.0);
+    EXPECT_EQ(random.state(), 134775814U);
+}
+
+TEST(RandomTest, TimeOfDaySeeds) {
+    struct Case {
+        std::uint32_t ticks, seed;
+    };
+    for (const Case& c : {Case{0, 0x00000000}, Case{11, 0x3f1aab91}, Case{1573039, 0x47a8bff9}})
+        EXPECT_EQ(timeOfDaySeed(c.ticks), c.seed) << c.ticks;
+}
+
+// A clock that only moves when slept on, or when the test moves it.
+struct FakeClock : Clock {
+    std::chrono::nanoseconds time{1s};
+    std::vector<std::chrono::nanoseconds> sleeps;  // deadlines asked for
+    std::uint32_t ticks = 0;
+    std::uint32_t timeOfDayTicks() override { return ticks; }
+    std::chrono::nanoseconds now() override { return time; }
+    void sleepUntil(std::chrono::nanoseconds deadline) override {
+        sleeps.push_back(deadline);
+        if (deadline > time) time = deadline;
+    }
+};
+
+TEST(PacingTest, PauseLengthIsUnitsTimesSpeedUnitSteps) {
+    struct Case {
+        int units, speedUnit;
+        std::chrono::nanoseconds length;
+    };
+    for (const Case& c : {Case{5, 4000, 100ms}, Case{5, 100, 2500us}, Case{1, 4000, 20ms}, Case{3, 50, 750us}}) {
+        FakeClock clock;
+        Pacing pacing(clock);
+        const auto start = clock.time;
+        pacing.pause(c.units, c.speedUnit);
+        EXPECT_EQ(clock.time - start, c.length) << c.units << " x " << c.speedUnit;
+    }
+    EXPECT_EQ(Pacing::pauseSteps(5, 4000), 20000);
+    EXPECT_EQ(Pacing::pauseSteps(5, 100), 500);
+}
+
+TEST(PacingTest, PauseWithNoStepsNeitherSleepsNorReadsTheClock) {
+    FakeClock clock;
+    Pacing pacing(clock);
+    pacing.pause(5, 0);
+    pacing.pause(2, -50);
+    EXPECT_TRUE(clock.sleeps.empty());
+}
+
+TEST(PacingTest, DeadlinesRunOnSoDrawingTimeDoesNotDrift) {
+    FakeClock clock;
+    Pacing pacing(clock);
+    const auto start = clock.time;
+    for (int pass = 0; pass < 100; ++pass) {
+        clock.time += 3ms;  // drawing between pauses
+        pacing.pause(1, 4000);
+    }
+    // 100 pauses of 20 ms: the 3 ms of drawing per pass is absorbed, not added.
+    EXPECT_EQ(clock.time - start, 100 * 20ms + 3ms);
+}
+
+TEST(PacingTest, WaitsAndLongStallsStartTheDeadlineAfresh) {
+    FakeClock clock;
+    Pacing pacing(clock);
+    pacing.pause(1, 4000);
+    clock.time += 2s;  // a wait for a key
+    pacing.restart();
+    const auto before = clock.time;
+    pacing.pause(1, 4000);
+    EXPECT_EQ(clock.time - before, 20ms);
+
+    clock.time += 5s;  // stopped with Ctrl-Z: no burst of empty pauses afterwards
+    const auto resumed = clock.time;
+    pacing.pause(1, 4000);
+    EXPECT_EQ(clock.time - resumed, 20ms);
+}
+
+struct Events : RunObserver {
+    std::vector<int> pauses;
+    std::vector<std::uint32_t> seeds;
+    void paused(int units) override { pauses.push_back(units); }
+    void seeded(std::uint32_t state) override { seeds.push_back(state); }
+};
+
+TEST(PacingTest, ReportsPausesAndSeedings) {
+    FakeClock clock;
+    clock.ticks = 11;
+    Pacing pacing(clock);
+    Events events;
+    pacing.setObserver(&events);
+    pacing.seedFromClock();
+    pacing.pause(3, 0);
+    EXPECT_EQ(events.seeds, std::vector<std::uint32_t>{0x3f1aab91});
+    EXPECT_EQ(events.pauses, std::vector<int>{3});
+}
+
+}  // namespace
+}  // namespace nova

@@ -1,0 +1,292 @@
+// The stage-2 set-up and Upgrade HQ, played on a headless rig from the state that a won
+// stage 1 leaves behind.
+#include <array>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "game/game_state.h"
+#include "game/phase.h"
+#include "game/stage2_setup.h"
+#include "support.h"
+#include "upgrade/upgrade_hq.h"
+
+namespace nova {
+namespace {
+
+using test::rigFor;
+using test::runUntilEnd;
+using test::screenText;
+using test::spanAttribute;
+using test::attributeOf;
+
+using Values = std::array<int, 5>;
+constexpr Values kStartPowers = {120, 75, 150, 40, 50};
+constexpr Values kStartAttacks = {25, 30, 15, 50, 25};
+
+Values powersOf(const GameState& game) {
+    Values out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = game.roster[i].power;
+    return out;
+}
+
+Values attacksOf(const GameState& game) {
+    Values out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = game.roster[i].attack;
+    return out;
+}
+
+// Stage 1 just won with two lives left, one thunder, and every other field set to
+// something a set-up would visibly change.
+GameState stageOneWon() {
+    GameState game;
+    game.speedUnit = 400;
+    game.key = " ";
+    game.roster = startingRoster();
+    game.roster[0].attack = 99;
+    game.shipSprite = kAlphaRocket;
+    game.shipRow = 4;
+    game.shipCol = 30;
+    game.bulletGlyph = "!";
+    game.bulletDamage = 10;
+    game.lives = 2;
+    game.thunder = 1;
+    game.stage = 1;
+    game.waveCount = 9;
+    game.duelTally = 2;
+    game.laneStep = {7, 7, 7, 7, 7, 7};
+    game.laneCol = {12, 13, 14, 15, 16, 17};
+    game.kingName = "TALON ";
+    game.kingX = 9;
+    game.kingDir = -1;
+    game.kingBlastCount = 10;
+    game.bombStep = {5, 5, 5};
+    game.bombCol = {20, 21, 22};
+    game.bulletActive = 1;
+    game.fireLatch = 1;
+    game.bulletRow = 6;
+    game.bulletCol = 24;
+    game.pickKeys = {"1", "2", "3"};
+    game.enemyOrder = 2;
+    game.dmgByA = 11;
+    game.shoutA = "HA";
+    game.upgradePicks = 2;
+    return game;
+}
+
+// Table cases go by their names, in test names and in messages.
+template <typename Case>
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+template <typename Case>
+    requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Cells a UTF-8 text fills: one per code point.
+int cellCount(std::string_view utf8) {
+    int cells = 0;
+    for (const unsigned char ch : utf8) cells += (ch & 0xC0) != 0x80;
+    return cells;
+}
+
+auto allFields(const GameState& g) {
+    return std::tie(g.speedUnit, g.key, g.roster, g.shipSprite, g.shipRow, g.shipCol, g.bulletGlyph, g.bulletDamage,
+                    g.lives, g.thunder, g.stage, g.waveCount, g.duelTally, g.laneStep, g.laneCol, g.kingName,
+                    g.kingEnergy, g.kingEnergyMax, g.kingX, g.kingDir, g.kingBlastCount, g.bombStep, g.bombCol,
+                    g.bulletActive, g.fireLatch, g.bulletRow, g.bulletCol, g.pickKeys, g.sideA, g.sideB, g.enemyOrder,
+                    g.dmgByA, g.dmgByB, g.shoutA, g.shoutB, g.upgradePicks);
+}
+
+TEST(Stage2Setup, ResetsItsFieldsAndKeepsEveryOther) {
+    auto rig = rigFor("");
+    Console& console = rig->console();
+    console.setColour(14, 2);
+    console.printAt(12, 30, "A WIN");
+    GameState game = stageOneWon();
+    GameState expected = game;
+    expected.roster = startingRoster();
+    expected.duelTally = 0;
+    expected.laneStep = {1, 0, 0, 0, 0, 7};  // lane F keeps its step
+    expected.bombStep = {0, 0, 5};           // bomb 3 keeps its step
+    expected.waveCount = 0;
+    expected.thunder = 3;
+    expected.bulletActive = 0;
+    expected.stage = 2;
+
+    EXPECT_EQ(runStage2Setup(game, rig->services()), Phase::upgradeHq);
+    EXPECT_TRUE(allFields(game) == allFields(expected));
+    EXPECT_EQ(game.lives, 2);
+    EXPECT_EQ(game.kingX, 9);
+    EXPECT_EQ(game.fireLatch, 1);
+    for (int row = 1; row <= Console::kRows; ++row) {
+        EXPECT_EQ(screenText(console, row, 1, 80), std::string(80, ' '));
+        EXPECT_EQ(spanAttribute(console, row, 1, 80), attributeOf(7, 0));
+    }
+}
+
+// The fitted rocket: ship, bullet and damage.
+struct Rocket {
+    std::string_view ship;
+    std::string_view bullet;
+    int damage;
+};
+constexpr Rocket kAlpha{kAlphaRocket, "!", 10};
+constexpr Rocket kSuper{kSuperRocket, "^", 20};
+constexpr Rocket zetta(int damage) { return {kZettaRocket, "│"_cp, damage}; }
+
+// What a stage-1 win with two lives left leaves after both choices of Upgrade HQ.
+struct UpgradeCase {
+    const char* name;
+    const char* keys;
+    Rocket before;
+    Values powers;
+    Values attacks;
+    Rocket after;
+    int lives;
+    int thunder;
+};
+
+class UpgradeEffects : public testing::TestWithParam<UpgradeCase> {};
+
+TEST_P(UpgradeEffects, BothChoicesApplyTheirItems) {
+    const UpgradeCase& c = GetParam();
+    auto rig = rigFor(c.keys);
+    GameState game = stageOneWon();
+    game.shipSprite = c.before.ship;
+    game.bulletGlyph = c.before.bullet;
+    game.bulletDamage = c.before.damage;
+    Phase next = Phase::end;
+    const EndReason reason = runUntilEnd([&] {
+        runStage2Setup(game, rig->services());
+        next = runUpgradeHq(game, rig->services());
+    });
+    ASSERT_EQ(reason, EndReason::quit) << "the visit wanted more keys";
+    EXPECT_EQ(next, Phase::stageScreen);
+    EXPECT_EQ(powersOf(game), c.powers);
+    EXPECT_EQ(attacksOf(game), c.attacks);
+    EXPECT_EQ(game.shipSprite, c.after.ship);
+    EXPECT_EQ(game.bulletGlyph, c.after.bullet);
+    EXPECT_EQ(game.bulletDamage, c.after.damage);
+    EXPECT_EQ(game.lives, c.lives);
+    EXPECT_EQ(game.thunder, c.thunder);
+    EXPECT_EQ(game.upgradePicks, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, UpgradeEffects,
+    testing::Values(
+        UpgradeCase{"SwordTwice", "1 1", kAlpha, kStartPowers, {35, 40, 25, 60, 35}, kAlpha, 2, 3},
+        UpgradeCase{"ArmorThenSword", "3 1", kAlpha, {125, 80, 155, 45, 55}, {30, 35, 20, 55, 30}, kAlpha, 2, 3},
+        UpgradeCase{"RocketFromAlphaThenLife", "2 4", kAlpha, kStartPowers, kStartAttacks, zetta(15), 4, 3},
+        UpgradeCase{"RocketTwice", "2 2", kAlpha, kStartPowers, kStartAttacks, zetta(20), 2, 3},
+        UpgradeCase{"RocketFromSuperThenThunderOnce", "2 5", kSuper, kStartPowers, kStartAttacks, zetta(25), 2, 5},
+        UpgradeCase{"LifeTwice", "4 4", kAlpha, kStartPowers, kStartAttacks, kAlpha, 6, 3},
+        UpgradeCase{"ThunderTwice", "5 5", kAlpha, kStartPowers, kStartAttacks, kAlpha, 2, 7},
+        // keys other than "1"-"5" change nothing and take no choice
+        UpgradeCase{"OtherKeysIgnored", "0 6 7 8 9 SPACE Y UP F10 . 5 .3 0 9 5", kAlpha, kStartPowers, kStartAttacks,
+                    kAlpha, 2, 7}),
+    caseName<UpgradeCase>);
+
+TEST(UpgradeHq, DrawsTheScreenWithTheValuesBeforeTheFirstChoice) {
+    auto rig = rigFor(".");
+    GameState game = stageOneWon();
+    runStage2Setup(game, rig->services());
+    EXPECT_EQ(runUntilEnd([&] { runUpgradeHq(game, rig->services()); }), EndReason::keys);
+    struct Span {
+        int row, column;
+        std::string text;
+        int foreground, background;
+    };
+    const std::vector<Span> spans = {
+        {4, 12, " █ █ █▀█ █▀▀ █▀█ █▀█ █▀▄ █▀         ", 14, 0},
+        {5, 12, " █ █ █▀  █ █ ██  █▄█ █ █ █▀   HQ    ", 12, 0},
+        {6, 12, " ███ █   █▄█ █ █ █ █ █▄▀ █▄         ", 4, 0},
+        {9, 12, "   ▌      █      ████    █ LIFE █   █▄ ", 15, 0},
+        {11, 12, " SWORD  ROCKET  ARMOR     LIFE    THUNDER", 15, 0},
+        {12, 12, " (1)    (2)     (3)       (4)     (5) ", 14, 0},
+        {13, 10, "█▀▀▀▀▀▀▀▀▀▀▀▀▀▀█▀▀▀▀▀█▀▀▀▀▀█", 11, 1},
+        {15, 10, "█ (1) ROLF     █", 11, 1},
+        {15, 26, " 120 ", 14, 1},
+        {15, 31, "█", 11, 1},
+        {15, 32, " 25 ", 14, 1},
+        {18, 26, " 40 ", 14, 1},
+        {18, 32, " 50 ", 14, 1},
+        {20, 10, "█  JET (LF/TH) █", 11, 1},
+        {20, 26, " 2 ", 14, 1},
+        {20, 32, " 3 ", 14, 1},
+        {21, 10, "█▄▄▄▄▄▄▄▄▄▄▄▄▄▄█▄▄▄▄▄█▄▄▄▄▄█", 11, 1},
+        {13, 45, "    DOUBLE UPGRADATION  ", 7, 0},
+        {14, 45, "CHOOSE UPGRADATION (1-5)", 7, 0},
+    };
+    for (const Span& s : spans) {
+        const int cells = cellCount(s.text);
+        EXPECT_EQ(screenText(rig->console(), s.row, s.column, cells), s.text) << "row " << s.row;
+        EXPECT_EQ(spanAttribute(rig->console(), s.row, s.column, cells), attributeOf(s.foreground, s.background))
+            << "row " << s.row << " column " << s.column;
+    }
+}
+
+// After the first choice, the whole box shows the new values, the ship's row included.
+struct RefreshCase {
+    const char* name;
+    const char* keys;
+    int row, column;
+    const char* text;
+};
+
+class UpgradeRefresh : public testing::TestWithParam<RefreshCase> {};
+
+TEST_P(UpgradeRefresh, TheBoxShowsTheFirstChoiceAtOnce) {
+    const RefreshCase& c = GetParam();
+    auto rig = rigFor(c.keys);
+    GameState game = stageOneWon();
+    runStage2Setup(game, rig->services());
+    EXPECT_EQ(runUntilEnd([&] { runUpgradeHq(game, rig->services()); }), EndReason::keys);
+    EXPECT_EQ(screenText(rig->console(), c.row, c.column, cellCount(c.text)), c.text);
+    EXPECT_EQ(game.upgradePicks, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, UpgradeRefresh,
+                         testing::Values(RefreshCase{"Sword", "1", 15, 32, " 30 "},
+                                         RefreshCase{"SwordThenOtherKey", "1 7", 18, 32, " 55 "},
+                                         RefreshCase{"Armor", "3", 17, 26, " 155 "},
+                                         RefreshCase{"Life", "4", 20, 26, " 4 "},
+                                         RefreshCase{"Thunder", "5", 20, 32, " 5 "}),
+                         caseName<RefreshCase>);
+
+TEST(UpgradeHq, TonesAfterTheFirstChoiceAndTheJingleAfterTheSecond) {
+    for (const char* keys : {"1 2", "7 1 . 8 UP 2"}) {
+        auto rig = rigFor(keys);
+        test::TraceLog trace;
+        rig->setObserver(&trace);
+        GameState game = stageOneWon();
+        runStage2Setup(game, rig->services());
+        EXPECT_EQ(runUpgradeHq(game, rig->services()), Phase::stageScreen);
+        const std::vector<std::string> expected = {"tone 500 1", "tone 300 1", "music \" T180 C7D3E7 F7G7\""};
+        EXPECT_EQ(trace.lines, expected) << keys;
+        for (int row = 1; row <= Console::kRows; ++row) {
+            EXPECT_EQ(screenText(rig->console(), row, 1, 80), std::string(80, ' ')) << keys;
+            EXPECT_EQ(spanAttribute(rig->console(), row, 1, 80), attributeOf(7, 0)) << keys;
+        }
+    }
+}
+
+TEST(UpgradeHq, ASecondVisitStartsFromTheStartingRoster) {
+    auto rig = rigFor("1 1 3 3");
+    GameState game = stageOneWon();
+    runStage2Setup(game, rig->services());
+    runUpgradeHq(game, rig->services());
+    ASSERT_EQ(attacksOf(game), (Values{35, 40, 25, 60, 35}));
+    runStage2Setup(game, rig->services());
+    EXPECT_EQ(runUpgradeHq(game, rig->services()), Phase::stageScreen);
+    EXPECT_EQ(attacksOf(game), kStartAttacks);
+    EXPECT_EQ(powersOf(game), (Values{130, 85, 160, 50, 60}));
+    EXPECT_EQ(game.upgradePicks, 2);
+}
+
+}  // namespace
+}  // namespace nova
