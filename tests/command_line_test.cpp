@@ -108,7 +108,7 @@ TEST_F(BinaryTest, HelpAndVersion) {
 }
 
 TEST_F(BinaryTest, HeadlessTraceFollowsTheContract) {
-    const auto demo = writeDemo("stage.demo", "@11 . 5 @1573039 .2").string();
+    const auto demo = writeDemo("stage.demo", "@11 . 5 @1573039").string();
     const Outcome outcome = run("--replay " + demo + " --headless --trace");
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(outcome.err.empty());
@@ -134,7 +134,7 @@ TEST_F(BinaryTest, HeadlessTraceFollowsTheContract) {
 }
 
 TEST_F(BinaryTest, DumpAfterEveryPauseAndSameRunSameOutput) {
-    const auto demo = writeDemo("stage.demo", "@11 9 .3").string();
+    const auto demo = writeDemo("stage.demo", "@11 9").string();
     const Outcome first = run("--replay " + demo + " --headless --trace --dump");
     const Outcome second = run("--replay " + demo + " --headless --trace --dump");
     EXPECT_EQ(first.status, 0);

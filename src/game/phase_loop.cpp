@@ -1,6 +1,10 @@
 // Every path through the game, in one screenful.
 #include "game/phase.h"
 
+#include "battle/generals_battle.h"
+#include "flight/crash.h"
+#include "flight/meteor_field.h"
+#include "game/game_over.h"
 #include "game/game_state.h"
 #include "game/start.h"
 #include "game/stage_screen.h"
@@ -17,16 +21,16 @@ Phase runPhase(Phase phase, GameState& game, Services& services) {
         case Phase::title: return runTitle(game, services);
         case Phase::newGameSetup: return runNewGameSetup(game, services);
         case Phase::stageScreen: return runStageScreen(game, services);
-        case Phase::meteorField: return runTemporaryEnd(game, services);
-        case Phase::crash: return runTemporaryEnd(game, services);
+        case Phase::meteorField: return runMeteorField(game, services);
+        case Phase::crash: return runCrash(game, services);
         case Phase::kingBattle1: return runTemporaryEnd(game, services);
         case Phase::kingBattle2: return runTemporaryEnd(game, services);
         case Phase::kingDestroyed: return runTemporaryEnd(game, services);
         case Phase::capture: return runTemporaryEnd(game, services);
-        case Phase::generalsBattle: return runTemporaryEnd(game, services);
+        case Phase::generalsBattle: return runGeneralsBattle(game, services);
         case Phase::stage2Setup: return runStage2Setup(game, services);
         case Phase::upgradeHq: return runUpgradeHq(game, services);
-        case Phase::gameOver: return runTemporaryEnd(game, services);
+        case Phase::gameOver: return runGameOver(game, services);
         case Phase::victory: return runVictory(game, services);
         case Phase::replaySetup: return runReplaySetup(game, services);
         case Phase::end: return Phase::end;

@@ -9,9 +9,6 @@ namespace nova {
 
 namespace {
 
-constexpr std::string_view kFrameBar = "████████████████████████████"_cp;
-constexpr std::string_view kFrameSide = "█                          █"_cp;
-
 constexpr std::array<std::string_view, 6> kKeyHelp = {
     "      8      SHOT (SPASI)              "_cp,
     "      █      ░▒▓░▒▓░▒░▒▓               "_cp,

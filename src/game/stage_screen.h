@@ -17,6 +17,10 @@ inline constexpr std::array<std::string_view, 3> kLogo = {
     " █▀▄█ █ █ █ █ █▄█ ▄ █ ▄ █▄█  █  █▄  "_cp,
     " █  █ █▄█ ▀▄▀ █ █   █▄█ █ █  █  █▄▄ "_cp,
 };
+// The playfield frame: its top and bottom bar, and a row of its interior.
+inline constexpr std::string_view kFrameBar = "████████████████████████████"_cp;
+inline constexpr std::string_view kFrameSide = "█                          █"_cp;
+
 inline constexpr std::string_view kMotto = "   A SPACESHIP WITH BRAVE SOLDIERS  ";
 
 // The logo in its three colours, rows 4-6 from `column`.
