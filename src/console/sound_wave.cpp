@@ -99,7 +99,6 @@ float SquareWave::nextSample() {
         countSubTick();
     }
     runOscillator();
-    ++position_;
     return fadedOutput();
 }
 

@@ -6,7 +6,7 @@
 //   tones do not fold back as audible aliases. This delays the output by kEdgeHalfWidth
 //   samples (a third of a millisecond at 48 kHz).
 // - Where sound starts or stops the level ramps over kRampSeconds, so nothing clicks; a
-//   tone's half-level points still lie exactly its length apart. Idle output is exactly 0.
+//   tone's half-level points still lie its length apart, to the sample. Idle output is exactly 0.
 #pragma once
 
 #include <array>
@@ -33,8 +33,6 @@ public:
     // The player is idle and the output has faded to exactly 0. Any thread may ask.
     bool quiet() const { return quiet_.load(std::memory_order_acquire); }
     int sampleRate() const { return sampleRate_; }
-    // Samples made so far.
-    std::uint64_t position() const { return position_; }
     // Highest pitch made audible; anything higher is silence (the filter would remove it).
     double highestPitch() const;
 
@@ -65,7 +63,6 @@ private:
     std::array<float, kRingSize> targetRing_{};  // 0 or 1, delayed as the edges are
     int ringHead_ = 0;
     float gain_ = 0.0f;
-    std::uint64_t position_ = 0;
     std::atomic<bool> quiet_{true};
 };
 
