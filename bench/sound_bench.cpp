@@ -58,20 +58,13 @@ std::vector<GameSound> gameSounds() {
     return sounds;
 }
 
-std::vector<float> render(const std::vector<ToneEntry>& entries, int rate) {
-    TonePlayer player;
-    for (const ToneEntry& entry : entries) player.add(entry);
-    SquareWave wave(player, rate);
-    return measure::renderUntilQuiet(wave);
-}
-
 void pitchAndLength(int rate) {
     std::printf("\n== pitch and length at %d Hz ==\n", rate);
     std::printf("%-34s %8s %10s %9s %10s %9s\n", "sound", "divisor", "Hz", "cents", "samples", "error");
     double worstCents = 0.0, worstSamples = 0.0;
     int missing = 0;
     for (const GameSound& sound : gameSounds()) {
-        const auto heard = measure::heardTones(render(sound.entries, rate));
+        const auto heard = measure::heardTones(measure::render(sound.entries, rate));
         if (heard.size() != sound.entries.size()) {
             std::printf("%-34s heard %zu of %zu notes\n", sound.name.c_str(), heard.size(), sound.entries.size());
             ++missing;
@@ -115,7 +108,7 @@ void aliases(int rate) {
     std::printf("%8s %10s %12s %12s %14s\n", "Hz", "harmonic", "folds to Hz", "level dB", "unfiltered dB");
     for (const int frequency : {1000, 1900, 2000, 5000}) {
         const ToneEntry entry = toneEntry(frequency, 20);
-        const std::vector<float> samples = render({entry}, rate);
+        const std::vector<float> samples = measure::render({entry}, rate);
         const auto heard = measure::heardTones(samples);
         const auto from = static_cast<std::size_t>(heard.at(0).start) + 500;
         const auto to = static_cast<std::size_t>(heard.at(0).end) - 500;

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include <unistd.h>
@@ -18,14 +17,6 @@ namespace nova {
 namespace {
 
 #ifdef NOVA_HAVE_SDL2
-std::vector<float> readRecording(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<float> samples;
-    std::int16_t sample = 0;
-    while (file.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample / 32767.0f);
-    return samples;
-}
-
 TEST(SoundAudioTest, DiskDriverRecordsTheTones) {
     const auto path = std::filesystem::temp_directory_path() / ("nova-sound-" + std::to_string(::getpid()) + ".raw");
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -44,7 +35,7 @@ TEST(SoundAudioTest, DiskDriverRecordsTheTones) {
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
 
-    const std::vector<float> samples = readRecording(path);
+    const std::vector<float> samples = measure::readRecording(path);
     std::filesystem::remove(path);
     const auto heard = measure::heardTones(samples);
     ASSERT_EQ(heard.size(), 2u);

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,14 +20,6 @@ namespace {
 // The device takes the rate the game asks for.
 constexpr int kRate = 48000;
 
-std::vector<float> readRecording(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<float> samples;
-    std::int16_t sample = 0;
-    while (file.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample / 32767.0f);
-    return samples;
-}
-
 // Runs only where the live front-end plays through the sound card.
 TEST(SoundBinaryTest, DISABLED_ReplayIsHeardThroughTheSoundCard) {
     const auto recording = std::filesystem::temp_directory_path() / ("nova-binary-" + std::to_string(::getpid()) + ".raw");
@@ -40,7 +31,7 @@ TEST(SoundBinaryTest, DISABLED_ReplayIsHeardThroughTheSoundCard) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
-    const std::vector<float> samples = readRecording(recording);
+    const std::vector<float> samples = measure::readRecording(recording);
     std::filesystem::remove(recording);
     // Three crashes, each 1000 Hz and 260 Hz for a tick and 100 Hz for two, back to back.
     // A crash that comes while the one before still sounds is queued behind it, so the

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "console/sound_player.h"
@@ -28,6 +30,23 @@ inline std::vector<float> renderUntilQuiet(SquareWave& wave, std::size_t limit =
         wave.render(block);
         samples.insert(samples.end(), block.begin(), block.end());
     } while (!wave.quiet() && samples.size() < limit);
+    return samples;
+}
+
+// The player's output for these entries, from an idle player until it has faded out.
+inline std::vector<float> render(const std::vector<ToneEntry>& entries, int rate) {
+    TonePlayer player;
+    for (const ToneEntry& entry : entries) player.add(entry);
+    SquareWave wave(player, rate);
+    return renderUntilQuiet(wave);
+}
+
+// A recording of 16-bit mono samples, as SDL's disk driver writes them.
+inline std::vector<float> readRecording(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<float> samples;
+    std::int16_t sample = 0;
+    while (file.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample / 32767.0f);
     return samples;
 }
 

@@ -24,13 +24,6 @@ constexpr int kRates[] = {48000, 44100};
 constexpr double kLengthTolerance = 2.0;
 constexpr double kPitchToleranceCents = 0.2;
 
-std::vector<float> render(const std::vector<ToneEntry>& entries, int rate) {
-    TonePlayer player;
-    for (const ToneEntry& entry : entries) player.add(entry);
-    SquareWave wave(player, rate);
-    return measure::renderUntilQuiet(wave);
-}
-
 bool allZero(const std::vector<float>& samples, std::size_t from, std::size_t to) {
     return std::all_of(samples.begin() + static_cast<std::ptrdiff_t>(from), samples.begin() + static_cast<std::ptrdiff_t>(to),
                        [](float s) { return s == 0.0f; });
@@ -42,7 +35,7 @@ TEST(SoundWaveTest, EachToneHasItsPitchAndLength) {
     for (const int rate : kRates) {
         for (const auto& [frequency, ticks] : tones) {
             const ToneEntry entry = toneEntry(frequency, ticks);
-            const std::vector<float> samples = render({entry}, rate);
+            const std::vector<float> samples = measure::render({entry}, rate);
             const auto heard = heardTones(samples);
             const std::string what = std::to_string(frequency) + " Hz at " + std::to_string(rate);
             ASSERT_EQ(heard.size(), 1u) << what;
@@ -55,7 +48,7 @@ TEST(SoundWaveTest, EachToneHasItsPitchAndLength) {
 }
 
 TEST(SoundWaveTest, BeepLastsFourAndAHalfTicks) {
-    const std::vector<float> samples = render({beepEntry()}, 48000);
+    const std::vector<float> samples = measure::render({beepEntry()}, 48000);
     const auto heard = heardTones(samples);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_NEAR(heard[0].length(), subTickSamples(144, 48000), kLengthTolerance);
@@ -66,7 +59,7 @@ TEST(SoundWaveTest, BeepLastsFourAndAHalfTicks) {
 TEST(SoundWaveTest, TuneNotesAndTheirSilences) {
     const MusicTune tune = *readMusic("T100 O3 EEDCD", MusicState{});
     for (const int rate : kRates) {
-        const auto heard = heardTones(render(tune.notes, rate));
+        const auto heard = heardTones(measure::render(tune.notes, rate));
         ASSERT_EQ(heard.size(), tune.notes.size()) << rate;
         for (std::size_t i = 0; i < heard.size(); ++i) {
             const ToneEntry& note = tune.notes[i];
@@ -83,7 +76,7 @@ TEST(SoundWaveTest, TuneNotesAndTheirSilences) {
 TEST(SoundWaveTest, ConsecutiveTonesFollowWithoutAGap) {
     const std::vector<ToneEntry> crash = {toneEntry(1000, 1), toneEntry(260, 1), toneEntry(100, 2)};
     const int rate = 48000;
-    const std::vector<float> samples = render(crash, rate);
+    const std::vector<float> samples = measure::render(crash, rate);
     const auto heard = heardTones(samples, 600);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_NEAR(heard[0].length(), subTickSamples(128, rate), kLengthTolerance);
@@ -104,10 +97,10 @@ TEST(SoundWaveTest, SweepStartsWithATickOfSilence) {
     const int rate = 48000;
     std::vector<ToneEntry> sweep;
     for (int frequency = 1; frequency <= 901; frequency += 100) sweep.push_back(toneEntry(frequency, 1));
-    const auto heard = heardTones(render(sweep, rate), 600);
+    const auto heard = heardTones(measure::render(sweep, rate), 600);
     ASSERT_EQ(heard.size(), 1u);
-    const auto [silent, sounding] = std::pair{heardTones(render({toneEntry(101, 1)}, rate))[0].start, heard[0].start};
-    EXPECT_NEAR(sounding - silent, subTickSamples(32, rate), 1.0);
+    const double withoutSilence = heardTones(measure::render({toneEntry(101, 1)}, rate))[0].start;
+    EXPECT_NEAR(heard[0].start - withoutSilence, subTickSamples(32, rate), 1.0);
     EXPECT_NEAR(heard[0].length(), subTickSamples(9 * 32, rate), kLengthTolerance);
 }
 
@@ -130,7 +123,7 @@ TEST(SoundWaveTest, IdleAndUnheardPitchesAreExactSilence) {
 }
 
 TEST(SoundWaveTest, LevelStaysModerate) {
-    const std::vector<float> samples = render({toneEntry(2000, 2), toneEntry(100, 2)}, 48000);
+    const std::vector<float> samples = measure::render({toneEntry(2000, 2), toneEntry(100, 2)}, 48000);
     const float peak = *std::max_element(samples.begin(), samples.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
     EXPECT_LT(std::fabs(peak), 0.3f);
     EXPECT_GT(std::fabs(peak), 0.15f);
