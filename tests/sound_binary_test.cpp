@@ -21,7 +21,7 @@ namespace {
 constexpr int kRate = 48000;
 
 // Runs only where the live front-end plays through the sound card.
-TEST(SoundBinaryTest, DISABLED_ReplayIsHeardThroughTheSoundCard) {
+TEST(SoundBinaryTest, ReplayIsHeardThroughTheSoundCard) {
     const auto recording = std::filesystem::temp_directory_path() / ("nova-binary-" + std::to_string(::getpid()) + ".raw");
     // `script` gives the program the terminal it needs.
     const std::string command = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + recording.string() +
