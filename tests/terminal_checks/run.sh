@@ -1,0 +1,250 @@
+#!/usr/bin/env bash
+# Terminal checks: plays the real program in tmux, on a private tmux server, and checks
+# what the player sees and how the terminal is left on every way out: Ctrl-C, SIGTERM,
+# SIGHUP, a terminal too small, no audio device, a recording cut short. Needs tmux; no X,
+# no sound server. Prints one line per check and a closing count; exits non-zero when any
+# check fails.
+#
+# Usage: tests/terminal_checks/run.sh path/to/nova-gate
+set -uo pipefail
+
+if (($# != 1)) || [ ! -x "$1" ]; then
+    echo "usage: $0 path/to/nova-gate" >&2
+    exit 2
+fi
+binary=$(realpath "$1")
+fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
+work=$(mktemp -d)
+tmux=(tmux -L nova-check -f /dev/null)
+export LC_ALL=C.UTF-8  # screen lines are cut by characters, not bytes
+term=tmux-256color
+infocmp "$term" >/dev/null 2>&1 || term=screen
+readonly ship="▄░▄"
+passed=0
+failed=0
+
+finish() {
+    "${tmux[@]}" kill-server 2>/dev/null
+    sleep 0.2  # the windows' last writes
+    rm -rf "$work"
+}
+trap finish EXIT
+"${tmux[@]}" kill-server 2>/dev/null  # a server left over from an earlier run
+
+pass() {
+    printf 'ok    %s\n' "$1"
+    passed=$((passed + 1))
+}
+fail() {
+    printf 'FAIL  %s: %s\n' "$1" "$2"
+    failed=$((failed + 1))
+}
+
+# A window of its own with a plain shell that knows nothing of this environment but PATH.
+open_window() {  # name columns rows
+    "${tmux[@]}" new-session -d -s "$1" -x "$2" -y "$3" \
+        env -i PATH="$PATH" HOME="$work" HISTFILE=/dev/null TERM="$term" LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile
+}
+
+# Runs a command (the game, maybe behind `env VAR=value`) in the window. A plain script
+# between the window's shell and the game notes the game's process id (for signals), how
+# long it ran, and `stty -a` of the terminal right after it, before an interactive shell
+# can put the terminal modes back itself; the window's shell then prints the exit status.
+start_game() {  # name command...
+    local name=$1 script="$work/$1.run"
+    shift
+    rm -f "$work/$name".*
+    {
+        echo 'trap : INT  # the game gets Ctrl-C; this script goes on when it has ended'
+        echo 'started=$(date +%s%N)'
+        printf 'sh -c %q %q %s\n' 'echo $$ > "$0"; exec "$@"' "$work/$name.pid" "${*@Q}"
+        echo 'status=$?'
+        printf 'echo $((($(date +%%s%%N) - started) / 1000000)) > %q\n' "$work/$name.ms"
+        printf 'stty -a > %q\n' "$work/$name.stty"
+        echo 'exit $status'
+    } >"$script"
+    "${tmux[@]}" send-keys -t "$name" -l "$(printf 'bash %q; s=$?; echo "exit status $s"; echo $s > %q' "$script" "$work/$name.status")"
+    "${tmux[@]}" send-keys -t "$name" Enter
+}
+
+screen_of() { "${tmux[@]}" capture-pane -p -t "$1"; }
+# A screen as text without trailing blanks and blank last lines.
+trimmed() { sed 's/ *$//' | awk '{ line[NR] = $0 } END { n = NR; while (n > 0 && line[n] == "") n--; for (i = 1; i <= n; i++) print line[i] }'; }
+
+# Waits up to `seconds` for a condition (a command and its arguments).
+within() {  # seconds command...
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.05
+    done
+}
+shows() { screen_of "$1" | grep -qF -- "$2"; }
+has_file() { [ -s "$1" ]; }
+ship_at() {  # name row column
+    local line
+    line=$(screen_of "$1" | sed -n "$2p")
+    [ "${line:$(($3 - 1)):3}" = "$ship" ]
+}
+
+signal_game() {  # name signal
+    within 5 has_file "$work/$1.pid" && kill "-$2" "$(<"$work/$1.pid")"
+}
+
+# How the terminal was left when the game ended: the expected exit status printed by the
+# shell, echo and line mode on, the cursor shown, the normal screen back.
+check_way_out() {  # label name expected-status
+    local label=$1 name=$2 expected=$3 problems=() status flags
+    if ! within 15 has_file "$work/$name.status"; then
+        fail "$label" "the game did not end"
+        return
+    fi
+    status=$(<"$work/$name.status")
+    [ "$status" = "$expected" ] || problems+=("exit status $status")
+    within 2 shows "$name" "exit status $status" || problems+=("the shell printed no exit status")
+    tr ' ;' '\n\n' <"$work/$name.stty" | grep -qx echo || problems+=("echo is off")
+    tr ' ;' '\n\n' <"$work/$name.stty" | grep -qx icanon || problems+=("line mode is off")
+    flags=$("${tmux[@]}" display -p -t "$name" '#{cursor_flag} #{alternate_on}')
+    [ "${flags% *}" = 1 ] || problems+=("the cursor is hidden")
+    [ "${flags#* }" = 0 ] || problems+=("the alternate screen is still on")
+    if ((${#problems[@]})); then
+        fail "$label" "$(IFS=,; echo "${problems[*]}")"
+    else
+        pass "$label: exit status $expected, echo and line mode on, cursor shown, normal screen"
+    fi
+}
+
+check_play() {
+    open_window play 80 25
+    "${tmux[@]}" pipe-pane -t play -o "cat >> $(printf %q "$work/output-of-play")"
+    start_game play "$binary"
+    if within 10 shows play "SETUP : ENTER SPEED (1-9)"; then
+        pass "the title screen shows in an 80 x 25 terminal"
+    else
+        fail "the title screen shows in an 80 x 25 terminal" "no speed question"
+        return
+    fi
+    # "4" and "8" typed during the banners wait for the first two polls of the meteor field,
+    # long before a meteor can come down to the ship's rows.
+    "${tmux[@]}" send-keys -t play 1 4 8
+    if within 5 shows play "SPACE LIFE:" && grep -qF "GET READY !" "$work/output-of-play" && grep -qF "STAGE  1" "$work/output-of-play"; then
+        pass "speed key 1 brings the stage banners, then the status panel"
+    else
+        fail "speed key 1 brings the stage banners, then the status panel" "no banner or no panel"
+    fi
+    if within 3 ship_at play 17 22 && ! ship_at play 18 23; then
+        pass "keys 4 and 8 move the ship from row 18, column 23 to row 17, column 22"
+    else
+        fail "keys 4 and 8 move the ship" "$(screen_of play | sed -n 17,18p | tr '\n' '|')"
+    fi
+    "${tmux[@]}" send-keys -t play C-c
+    check_way_out "Ctrl-C during a pause (meteor field)" play 130
+}
+
+check_interrupts() {
+    open_window title 80 25
+    start_game title "$binary"
+    within 10 shows title "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t title C-c
+    check_way_out "Ctrl-C during a key wait (title screen)" title 130
+
+    open_window term 80 25
+    start_game term "$binary"
+    within 10 shows term "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t term 1 &&
+        within 5 shows term "SPACE LIFE:" && signal_game term TERM
+    check_way_out "SIGTERM during the meteor field" term 143
+
+    open_window hangup 80 25
+    start_game hangup "$binary"
+    within 10 shows hangup "SETUP : ENTER SPEED" && signal_game hangup HUP
+    check_way_out "SIGHUP during a key wait (title screen)" hangup 129
+}
+
+check_small_terminal() {
+    open_window small 70 20
+    start_game small "$binary"
+    if within 10 shows small "needs a terminal of at least 80 x 25"; then
+        pass "a 70 x 20 terminal shows the too-small notice"
+    else
+        fail "a 70 x 20 terminal shows the too-small notice" "$(screen_of small | head -3 | tr '\n' '|')"
+    fi
+    "${tmux[@]}" resize-window -t small -x 80 -y 25
+    if within 10 shows small "SETUP : ENTER SPEED (1-9)" && "${tmux[@]}" send-keys -t small 9 && within 5 shows small "SPACE LIFE:"; then
+        pass "resized to 80 x 25, the game goes on from the title screen"
+    else
+        fail "resized to 80 x 25, the game goes on" "$(screen_of small | head -3 | tr '\n' '|')"
+    fi
+    "${tmux[@]}" send-keys -t small C-c
+    check_way_out "Ctrl-C after the resize" small 130
+}
+
+# The same demo watched three ways at once: muted, with an audio driver that does not
+# exist, and as the machine has it. The game must keep one pace (tunes and full tone
+# queues make it wait for the sound) and end normally.
+check_silent_pace() {
+    local demo="$fixtures/sound_pace.demo" name muted took
+    open_window muted 80 25
+    open_window nodriver 80 25
+    open_window default 80 25
+    start_game muted "$binary" --replay "$demo" --mute
+    start_game nodriver env SDL_AUDIODRIVER=nonexistent "$binary" --replay "$demo"
+    start_game default "$binary" --replay "$demo"
+    for name in muted nodriver default; do
+        if ! within 90 has_file "$work/$name.status" || [ "$(<"$work/$name.status")" != 0 ]; then
+            fail "the demo watched in window '$name'" "did not end with exit status 0"
+            return
+        fi
+    done
+    muted=$(<"$work/muted.ms")
+    for name in nodriver default; do
+        took=$(<"$work/$name.ms")
+        if ((10 * (took - muted) <= muted && 10 * (muted - took) <= muted)); then
+            pass "audio '$name' keeps the pace of --mute ($took ms against $muted ms)"
+        else
+            fail "audio '$name' keeps the pace of --mute" "$took ms against $muted ms"
+        fi
+    done
+}
+
+# A game recorded from keys typed into the terminal, cut short by Ctrl-C on the game-over
+# screen, replays headless the same way twice and ends on the screen the player saw.
+check_recording() {
+    local demo="$work/recorded.demo" label="a recording cut short by Ctrl-C"
+    open_window record 80 25
+    start_game record "$binary" --record "$demo"
+    within 10 shows record "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t record 9
+    if ! within 90 shows record "CONTINUE (Y/N)"; then
+        fail "$label" "the game-over screen never came"
+        return
+    fi
+    sleep 0.3  # the screen stands still at the question; let the last of it arrive
+    screen_of record | trimmed >"$work/seen.txt"
+    "${tmux[@]}" send-keys -t record C-c
+    check_way_out "Ctrl-C while recording (game-over screen)" record 130
+    if ! has_file "$demo" || ! "$binary" --replay "$demo" --headless --trace >"$work/first.txt" 2>&1; then
+        fail "$label" "no demo written, or it does not replay: $(head -c 200 "$work/first.txt" 2>/dev/null)"
+        return
+    fi
+    pass "$label is written and replays headless"
+    "$binary" --replay "$demo" --headless --trace >"$work/second.txt" 2>&1
+    if cmp -s "$work/first.txt" "$work/second.txt" && grep -q '^end keys ' "$work/first.txt"; then
+        pass "the recording replays twice with the same trace ($(grep -c '^pause' "$work/first.txt") pauses)"
+    else
+        fail "the recording replays twice with the same trace" "the traces differ or the end is not 'keys'"
+    fi
+    sed -n '/^screen$/,/^attributes$/p' "$work/first.txt" | sed '1d;$d' | trimmed >"$work/replayed.txt"
+    if cmp -s "$work/seen.txt" "$work/replayed.txt"; then
+        pass "the replay ends on the screen the terminal showed"
+    else
+        fail "the replay ends on the screen the terminal showed" "$(diff "$work/seen.txt" "$work/replayed.txt" | head -5 | tr '\n' '|')"
+    fi
+}
+
+check_play
+check_interrupts
+check_small_terminal
+check_silent_pace
+check_recording
+
+echo "terminal checks: $passed passed, $failed failed"
+((failed == 0))
