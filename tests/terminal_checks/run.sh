@@ -40,16 +40,18 @@ fail() {
     failed=$((failed + 1))
 }
 
-# A window of its own with a plain shell that knows nothing of this environment but PATH.
+# A window of its own with a plain shell that knows nothing of this environment but PATH,
+# and prints the exit status of every command before its prompt.
 open_window() {  # name columns rows
     "${tmux[@]}" new-session -d -s "$1" -x "$2" -y "$3" \
-        env -i PATH="$PATH" HOME="$work" HISTFILE=/dev/null TERM="$term" LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile
+        env -i PATH="$PATH" HOME="$work" HISTFILE=/dev/null TERM="$term" LANG=C.UTF-8 PS1='$ ' \
+        PROMPT_COMMAND='echo "exit status $?"' bash --norc --noprofile
 }
 
 # Runs a command (the game, maybe behind `env VAR=value`) in the window. A plain script
 # between the window's shell and the game notes the game's process id (for signals), how
-# long it ran, and `stty -a` of the terminal right after it, before an interactive shell
-# can put the terminal modes back itself; the window's shell then prints the exit status.
+# long it ran, `stty -a` of the terminal right after it (before an interactive shell can
+# put the terminal modes back itself) and, last, its exit status.
 start_game() {  # name command...
     local name=$1 script="$work/$1.run"
     shift
@@ -61,9 +63,10 @@ start_game() {  # name command...
         echo 'status=$?'
         printf 'echo $((($(date +%%s%%N) - started) / 1000000)) > %q\n' "$work/$name.ms"
         printf 'stty -a > %q\n' "$work/$name.stty"
+        printf 'echo $status > %q\n' "$work/$name.status"
         echo 'exit $status'
     } >"$script"
-    "${tmux[@]}" send-keys -t "$name" -l "$(printf 'bash %q; s=$?; echo "exit status $s"; echo $s > %q' "$script" "$work/$name.status")"
+    "${tmux[@]}" send-keys -t "$name" -l "bash $(printf %q "$script")"
     "${tmux[@]}" send-keys -t "$name" Enter
 }
 
@@ -127,11 +130,15 @@ check_play() {
     fi
     # "4" and "8" typed during the banners wait for the first two polls of the meteor field,
     # long before a meteor can come down to the ship's rows.
+    # The banners stand for 0.2 s only, so they are looked for in all the game wrote; the
+    # blinking "GET READY !" may fall into the dark half of its blink throughout.
     "${tmux[@]}" send-keys -t play 1 4 8
-    if within 5 shows play "SPACE LIFE:" && grep -qF "GET READY !" "$work/output-of-play" && grep -qF "STAGE  1" "$work/output-of-play"; then
-        pass "speed key 1 brings the stage banners, then the status panel"
+    if ! within 5 shows play "SPACE LIFE:"; then
+        fail "speed key 1 brings the stage banner, then the status panel" "no panel"
+    elif ! grep -qF "STAGE  1" "$work/output-of-play"; then
+        fail "speed key 1 brings the stage banner, then the status panel" "no \"STAGE  1\" banner"
     else
-        fail "speed key 1 brings the stage banners, then the status panel" "no banner or no panel"
+        pass "speed key 1 brings the stage banner, then the status panel"
     fi
     if within 3 ship_at play 17 22 && ! ship_at play 18 23; then
         pass "keys 4 and 8 move the ship from row 18, column 23 to row 17, column 22"
@@ -158,6 +165,40 @@ check_interrupts() {
     start_game hangup "$binary"
     within 10 shows hangup "SETUP : ENTER SPEED" && signal_game hangup HUP
     check_way_out "SIGHUP during a key wait (title screen)" hangup 129
+}
+
+# Ctrl-Z gives the terminal back while the game is stopped; `fg` brings the game back
+# where it was, and it goes on reading keys. Here the game is alone in its job, as when it
+# is started from the prompt, so the shell takes the terminal only once the game has
+# stopped itself.
+check_suspend() {
+    local name=suspend flags
+    open_window "$name" 80 25
+    rm -f "$work/$name".*
+    "${tmux[@]}" send-keys -t "$name" -l "$(printf 'sh -c %q %q %q' 'echo $$ > "$0"; exec "$1"' "$work/$name.pid" "$binary")"
+    "${tmux[@]}" send-keys -t "$name" Enter
+    within 10 shows "$name" "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t "$name" C-z
+    if ! within 5 shows "$name" "Stopped"; then
+        fail "Ctrl-Z at the title screen" "the game did not stop"
+        return
+    fi
+    flags=$("${tmux[@]}" display -p -t "$name" '#{cursor_flag} #{alternate_on}')
+    if [ "$flags" = "1 0" ]; then
+        pass "Ctrl-Z stops the game with the cursor shown and the normal screen back"
+    else
+        fail "Ctrl-Z stops the game with the cursor shown and the normal screen back" "cursor and alternate screen: $flags"
+    fi
+    "${tmux[@]}" send-keys -t "$name" fg Enter
+    if within 5 shows "$name" "SETUP : ENTER SPEED (1-9)" && "${tmux[@]}" send-keys -t "$name" 9 &&
+        within 5 shows "$name" "SPACE LIFE:"; then
+        pass "fg brings the title screen back and the game takes its speed key"
+    else
+        fail "fg brings the title screen back and the game takes its speed key" "$(screen_of "$name" | tail -3 | tr '\n' '|')"
+    fi
+    "${tmux[@]}" send-keys -t "$name" C-c
+    within 5 shows "$name" "exit status 130" &&
+        "${tmux[@]}" send-keys -t "$name" "echo \$? > $(printf %q "$work/$name.status.now"); stty -a > $(printf %q "$work/$name.stty"); mv $(printf '%q %q' "$work/$name.status.now" "$work/$name.status")" Enter
+    check_way_out "Ctrl-C after a suspension" "$name" 130
 }
 
 check_small_terminal() {
@@ -242,6 +283,7 @@ check_recording() {
 
 check_play
 check_interrupts
+check_suspend
 check_small_terminal
 check_silent_pace
 check_recording

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# A suspended game (Ctrl-Z) that the shell holds in the background while it has the
+# terminal itself. Two ways to get there that run.sh does not try:
+# - the game started from a launcher script that stays in the job (no `exec`): Ctrl-Z
+#   stops the launcher at once, and the shell may take the terminal back before the
+#   game's own handler has run; this plays that order out on purpose. `fg` must bring
+#   the game back.
+# - `kill %1` on the suspended game (the shell sends SIGTERM, then SIGCONT): the game must
+#   end with status 143 while in the background.
+# Prints one line per check; exits non-zero when one fails.
+#
+# Usage: tests/terminal_checks/suspended_game.sh path/to/nova-gate
+set -uo pipefail
+
+if (($# != 1)) || [ ! -x "$1" ]; then
+    echo "usage: $0 path/to/nova-gate" >&2
+    exit 2
+fi
+binary=$(realpath "$1")
+work=$(mktemp -d)
+tmux=(tmux -L nova-check-suspended -f /dev/null)
+term=tmux-256color
+infocmp "$term" >/dev/null 2>&1 || term=screen
+failed=0
+finish() {
+    "${tmux[@]}" kill-server 2>/dev/null
+    sleep 0.2
+    rm -rf "$work"
+}
+trap finish EXIT
+"${tmux[@]}" kill-server 2>/dev/null
+
+open_window() {
+    "${tmux[@]}" new-session -d -s "$1" -x 80 -y 25 \
+        env -i PATH="$PATH" HOME="$work" HISTFILE=/dev/null TERM="$term" LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile
+}
+shows() { "${tmux[@]}" capture-pane -p -t "$1" | grep -qF -- "$2"; }
+within() {  # seconds command...
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.05
+    done
+}
+state_of() { awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null || echo "gone"; }
+outcome() {  # label ok? problem
+    if [ "$2" = 0 ]; then
+        echo "ok    $1"
+    else
+        echo "FAIL  $1: $3"
+        failed=$((failed + 1))
+    fi
+}
+
+check_launcher() {
+    local label="Ctrl-Z on a game started from a launcher script, then fg" game
+    printf 'echo $$ > %q\nsh -c %q %q %q\n' "$work/launcher.pid" 'echo $$ > "$0"; exec "$1"' "$work/game.pid" "$binary" \
+        >"$work/launcher"
+    open_window launcher
+    "${tmux[@]}" send-keys -t launcher "bash $(printf %q "$work/launcher")" Enter
+    if ! within 10 shows launcher "SETUP : ENTER SPEED"; then
+        outcome "$label" 1 "no title screen"
+        return
+    fi
+    kill -TSTP "$(<"$work/launcher.pid")"
+    within 5 shows launcher "Stopped"
+    game=$(<"$work/game.pid")
+    kill -TSTP "$game"
+    sleep 0.5
+    "${tmux[@]}" send-keys -t launcher fg Enter
+    within 5 shows launcher "SETUP : ENTER SPEED (1-9)"
+    outcome "$label" $? "the game is in state $(state_of "$game") and its screen is gone"
+}
+
+check_kill_job() {
+    local label="kill %1 on a suspended game ends it with status 143" game
+    open_window job
+    "${tmux[@]}" send-keys -t job -l "$(printf 'sh -c %q %q %q' 'echo $$ > "$0"; exec "$1"' "$work/job.pid" "$binary")"
+    "${tmux[@]}" send-keys -t job Enter
+    if ! within 10 shows job "SETUP : ENTER SPEED"; then
+        outcome "$label" 1 "no title screen"
+        return
+    fi
+    "${tmux[@]}" send-keys -t job C-z
+    within 5 shows job "Stopped"
+    game=$(<"$work/job.pid")
+    "${tmux[@]}" send-keys -t job 'kill %1' Enter
+    sleep 1
+    "${tmux[@]}" send-keys -t job 'jobs' Enter
+    within 5 shows job "Exit 143"
+    outcome "$label" $? "the game is in state $(state_of "$game")"
+}
+
+check_launcher
+check_kill_job
+((failed == 0))
