@@ -22,7 +22,10 @@ void DemoKeySource::deliverPresses(Keyboard& keyboard) {
     for (const KeyPress& press : *presses) keyboard.press(press);
 }
 
-HeadlessRig::HeadlessRig(DemoScript script) : script_(std::move(script)) { keyboard_.attach(keys_); }
+HeadlessRig::HeadlessRig(DemoScript script) : script_(std::move(script)) {
+    keyboard_.attach(keys_);
+    clock_.onTimePassed = [this](std::chrono::nanoseconds span) { sound_.passTime(span); };
+}
 
 void HeadlessRig::setObserver(RunObserver* observer) {
     pacing_.setObserver(observer);

@@ -1,6 +1,9 @@
 #include "platform/live.h"
 
+#include <pthread.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <ctime>
 #include <optional>
@@ -13,6 +16,7 @@
 #include "console/sound.h"
 #include "game/game_state.h"
 #include "game/phase.h"
+#include "platform/sdl_audio.h"
 #include "platform/terminal.h"
 
 namespace nova {
@@ -105,6 +109,19 @@ private:
     int pollsSincePresent_ = 0;
 };
 
+// The audio thread starts with the signals blocked that the terminal handles, so they
+// always reach the game's thread and wake its waits at once.
+std::unique_ptr<AudioOutput> openAudioWithoutSignals(Sound& sound, bool mute) {
+    sigset_t blocked;
+    sigset_t previous;
+    sigemptyset(&blocked);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&blocked, signal);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    auto audio = openAudio(sound, mute);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return audio;
+}
+
 int exitStatusOf(const RunEnd& end) {
     switch (end.reason) {
         case EndReason::keys:
@@ -150,6 +167,13 @@ int runLive(const LiveOptions& options) {
         keyboard.attach(typedKeys);
     }
     Services services{console, keyboard, sound, clock, pacing};
+    // While the game waits for the player of tones, the screen stays alive and Ctrl-C works.
+    sound.setWaitHook([&] {
+        terminal.present(console);
+        terminal.throwIfStopped();
+    });
+    sound.setWaitEndedHook([&] { pacing.restart(); });
+    const std::unique_ptr<AudioOutput> audio = openAudioWithoutSignals(sound, options.mute);
 
     GameState game;
     RunEnd end{EndReason::quit};
@@ -166,6 +190,7 @@ int runLive(const LiveOptions& options) {
             end = stop;
         }
     }
+    audio->close();
     terminal.close(console);
     if (writer) writer->finish();
     return exitStatusOf(end);
