@@ -1,6 +1,8 @@
 // How much faster than the real pace a headless replay runs. For each demo: its length at
 // the real pace (every pause, every wait for the sound player, as a live replay spends
-// them) against the wall time of replaying it headless, without and with the trace.
+// them) against the wall time of replaying it headless, without and with the trace; at
+// the demo's own speed and with its speed key made "1" (the slowest). The speed changes
+// the pauses only, never what the game does, so both play the same game.
 // Usage: nova_replay_bench [DEMO...]   (default: every demo in demos/)
 #include <algorithm>
 #include <chrono>
@@ -109,19 +111,47 @@ std::optional<DemoScript> readDemo(const std::filesystem::path& path) {
     return std::nullopt;
 }
 
+// The same demo with its speed key made "1": the title takes polls until one finds a
+// digit 1-9, so the first such press is the speed key.
+DemoScript atSpeedKeyOne(DemoScript script) {
+    for (DemoItem& item : script.items) {
+        for (KeyPress& press : item.presses) {
+            if (press.code < '1' || press.code > '9') continue;
+            press.code = '1';
+            return script;
+        }
+    }
+    return script;
+}
+
+struct Figures {
+    double paceSeconds = 0.0;
+    int speedUnit = 0;
+    double faster = 0.0, tracedFaster = 0.0;
+    bool sameScreens = false;
+};
+
+Figures measureScript(const DemoScript& script) {
+    const PaceLength pace = realPaceLength(script);
+    const ReplayTime plain = headlessReplayTime(script, false);
+    const ReplayTime traced = headlessReplayTime(script, true);
+    const double paceMs = std::chrono::duration<double, std::milli>(pace.length).count();
+    return {paceMs / 1000.0, pace.speedUnit, paceMs / plain.medianMs, paceMs / traced.medianMs,
+            pace.finalScreen == plain.finalScreen && pace.finalScreen == traced.finalScreen};
+}
+
 void measure(const std::filesystem::path& path) {
     const std::optional<DemoScript> script = readDemo(path);
     if (!script) {
-        std::printf("%-28s cannot be read\n", path.filename().c_str());
+        std::printf("%-26s cannot be read\n", path.filename().c_str());
         return;
     }
-    const PaceLength pace = realPaceLength(*script);
+    const Figures own = measureScript(*script);
+    const Figures slowest = measureScript(atSpeedKeyOne(*script));
     const ReplayTime plain = headlessReplayTime(*script, false);
-    const ReplayTime traced = headlessReplayTime(*script, true);
-    const double paceMs = std::chrono::duration<double, std::milli>(pace.length).count();
-    std::printf("%-28s %6d %10.1f %10.2f %10.0f %10.2f %10.0f%s\n", path.filename().c_str(), pace.speedUnit, paceMs / 1000.0,
-                plain.medianMs, paceMs / plain.medianMs, traced.medianMs, paceMs / traced.medianMs,
-                pace.finalScreen == plain.finalScreen ? "" : "   (final screens differ!)");
+    std::printf("%-26s %9.2f %6d %8.1f %8.0f %8.1f %8.0f %8.0f%s\n", path.filename().c_str(), plain.medianMs, own.speedUnit,
+                own.paceSeconds, own.faster, slowest.paceSeconds, slowest.faster, slowest.tracedFaster,
+                own.sameScreens && slowest.sameScreens ? "" : "   (final screens differ!)");
 }
 
 std::vector<std::filesystem::path> defaultDemos() {
@@ -138,8 +168,9 @@ std::vector<std::filesystem::path> defaultDemos() {
 int main(int argc, char** argv) {
     std::vector<std::filesystem::path> demos(argv + 1, argv + argc);
     if (demos.empty()) demos = nova::defaultDemos();
-    std::printf("%-28s %6s %10s %10s %10s %10s %10s\n", "demo", "speed", "real pace", "headless", "faster", "traced", "faster");
-    std::printf("%-28s %6s %10s %10s %10s %10s %10s\n", "", "unit", "s", "ms", "x", "ms", "x");
+    std::printf("%-26s %9s %6s %8s %8s %8s %8s %8s\n", "", "headless", "own", "speed", "", "key \"1\"", "", "traced");
+    std::printf("%-26s %9s %6s %8s %8s %8s %8s %8s\n", "demo", "ms", "unit", "pace s", "faster", "pace s", "faster",
+                "faster");
     for (const auto& demo : demos) nova::measure(demo);
     return 0;
 }

@@ -7,7 +7,8 @@
 // - the same frames each redrawn whole (the path a resize takes), on virtual time.
 // A pilot steers the ship clear of the meteors, and the wave count is held back so the
 // field never hands over to its king: the whole stretch is meteor field.
-// Usage: nova_terminal_bench [SECONDS]   (default 60)
+// For comparison, the real program then replays a demo in the terminal at its real pace.
+// Usage: nova_terminal_bench [SECONDS [DEMO]]   (default 60 and demos/king_stage1.demo)
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -376,6 +377,40 @@ RunResult runOnPseudoTerminal(const RunMode& mode, double seconds) {
     return result;
 }
 
+struct ProgramRun {
+    double wallSeconds = 0.0;
+    double cpuSeconds = 0.0;
+    long voluntarySwitches = 0;
+    std::size_t bytes = 0;
+};
+
+// `nova-gate --replay DEMO --mute` on a pseudo-terminal, start and end included.
+ProgramRun runProgram(const std::string& demo) {
+    winsize size{Console::kRows, Console::kColumns, 0, 0};
+    int master = -1;
+    const nanoseconds start = monotonicNow();
+    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    if (child < 0) return {};
+    if (child == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        execl(NOVA_BINARY, NOVA_BINARY, "--replay", demo.c_str(), "--mute", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ProgramRun run;
+    run.bytes = readUntilClosed(master).size();
+    close(master);
+    rusage usage{};
+    int status = 0;
+    wait4(child, &status, 0, &usage);
+    run.wallSeconds = milliseconds(monotonicNow() - start) / 1000.0;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    run.voluntarySwitches = usage.ru_nvcsw;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) run.wallSeconds = 0.0;
+    return run;
+}
+
 std::string cpuModel() {
     std::ifstream cpuinfo("/proc/cpuinfo");
     for (std::string line; std::getline(cpuinfo, line);)
@@ -419,6 +454,17 @@ void report(const RunResult& game, const RunResult& spinning, const RunResult& r
                 play.wallSeconds, play.pausedSeconds, (play.wallSeconds - play.pausedSeconds) * 1000.0);
 }
 
+void reportProgram(const std::string& demo, const ProgramRun& run) {
+    std::printf("\n== the real program: nova-gate --replay %s --mute ==\n", demo.c_str());
+    if (run.wallSeconds == 0.0) {
+        std::printf("did not run to its end\n");
+        return;
+    }
+    std::printf("%-44s %8.1f s, %zu bytes written\n", "whole run, start and end included", run.wallSeconds, run.bytes);
+    std::printf("%-44s %8.3f CPU-s per minute, %ld voluntary context switches\n", "processor time",
+                run.cpuSeconds / (run.wallSeconds / 60.0), run.voluntarySwitches);
+}
+
 }  // namespace
 }  // namespace nova
 
@@ -433,5 +479,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     nova::report(game, spinning, repaint);
+    const std::string demo = argc > 2 ? argv[2] : NOVA_DEMO_DIR "/king_stage1.demo";
+    nova::reportProgram(demo, nova::runProgram(demo));
     return 0;
 }
