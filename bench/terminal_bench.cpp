@@ -7,11 +7,13 @@
 // - the same frames each redrawn whole (the path a resize takes), on virtual time.
 // A pilot steers the ship clear of the meteors, and the wave count is held back so the
 // field never hands over to its king: the whole stretch is meteor field.
-// For comparison, the real program then replays a demo in the terminal at its real pace.
+// For comparison, the same pauses then run alone with nothing drawn, and the real program
+// replays a demo in the terminal at its real pace.
 // Usage: nova_terminal_bench [SECONDS [DEMO]]   (default 60 and demos/king_stage1.demo)
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -326,6 +328,30 @@ PlayFigures playOnThisTerminal(const RunMode& mode, double seconds) {
     return figures;
 }
 
+// The same pauses with nothing drawn, sleeping as the terminal's wait sleeps: what the
+// machine gives any sleeping thread, to tell the game's lateness from the machine's.
+class BareClock : public Clock {
+public:
+    std::uint32_t timeOfDayTicks() override { return 0; }
+    nanoseconds now() override { return monotonicNow(); }
+    void sleepUntil(nanoseconds deadline) override {
+        const timespec at{static_cast<time_t>(deadline / std::chrono::seconds(1)),
+                          static_cast<long>((deadline % std::chrono::seconds(1)).count())};
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+        lateness.push_back(monotonicNow() - deadline);
+    }
+    std::vector<nanoseconds> lateness;
+};
+
+PlayFigures pausesAlone(int pauses) {
+    BareClock clock;
+    Pacing pacing(clock);
+    for (int pause = 0; pause < pauses; ++pause) pacing.pause(1, kSpeedKey1Unit);
+    PlayFigures figures;
+    putLateness(clock.lateness, figures);
+    return figures;
+}
+
 // --- The parent: the pseudo-terminal's other end ---
 
 std::string readUntilClosed(int descriptor) {
@@ -418,7 +444,7 @@ std::string cpuModel() {
     return "unknown";
 }
 
-void report(const RunResult& game, const RunResult& spinning, const RunResult& repaint) {
+void report(const RunResult& game, const RunResult& spinning, const RunResult& repaint, const PlayFigures& bare) {
     const PlayFigures& play = game.play;
     const double minutes = play.pausedSeconds / 60.0;
     std::printf("meteor field at speed key \"1\": %d pauses, %.1f s of pauses, %d crashes\n\n", play.pauses,
@@ -450,6 +476,8 @@ void report(const RunResult& game, const RunResult& spinning, const RunResult& r
     std::printf("\n== pauses ==\n");
     std::printf("%-44s median %.3f ms, 99th percentile %.3f ms, worst %.3f ms (aim <= 0.3 / 1)\n",
                 "lateness (wake-up minus deadline)", play.lateMedianMs, play.lateP99Ms, play.lateMaxMs);
+    std::printf("%-44s median %.3f ms, 99th percentile %.3f ms, worst %.3f ms\n", "the same pauses alone, nothing drawn",
+                bare.lateMedianMs, bare.lateP99Ms, bare.lateMaxMs);
     std::printf("%-44s %.3f s spent against %.3f s of pauses: %+.3f ms (aim within 1 ms)\n", "drift",
                 play.wallSeconds, play.pausedSeconds, (play.wallSeconds - play.pausedSeconds) * 1000.0);
 }
@@ -478,7 +506,8 @@ int main(int argc, char** argv) {
         std::printf("a run did not complete\n");
         return 1;
     }
-    nova::report(game, spinning, repaint);
+    const nova::PlayFigures bare = nova::pausesAlone(game.play.pauses);
+    nova::report(game, spinning, repaint, bare);
     const std::string demo = argc > 2 ? argv[2] : NOVA_DEMO_DIR "/king_stage1.demo";
     nova::reportProgram(demo, nova::runProgram(demo));
     return 0;
