@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,7 +49,6 @@ constexpr std::string_view kMark = "\x1b_nova-bench\x1b\\";
 enum class Waiting { sleep, spin, none };
 
 struct RunMode {
-    const char* name;
     Waiting waiting;
     bool fullRepaint;
 };
@@ -78,6 +78,23 @@ public:
 
     void beforePresent() {
         if (console_.revision() == seenRevision_) return;
+        const int changed = takeChanges();
+        if (changed == 0) return;
+        ++frames;
+        changedCells += changed;
+        if (fullRepaint_) std::raise(SIGWINCH);
+    }
+    // From now on, counting against what the terminal shows now.
+    void restart() {
+        takeChanges();
+        frames = changedCells = 0;
+    }
+
+    long long frames = 0;
+    long long changedCells = 0;
+
+private:
+    int takeChanges() {
         seenRevision_ = console_.revision();
         int changed = 0;
         for (int row = 1; row <= Console::kRows; ++row) {
@@ -89,23 +106,9 @@ public:
                 ++changed;
             }
         }
-        if (changed == 0) return;
-        ++frames;
-        changedCells += changed;
-        if (fullRepaint_) std::raise(SIGWINCH);
-    }
-    // From now on, counting against what the terminal shows now.
-    void restart() {
-        seenRevision_ = ~0ULL;
-        seen_.fill(Cell{0, 0});
-        beforePresent();
-        frames = changedCells = 0;
+        return changed;
     }
 
-    long long frames = 0;
-    long long changedCells = 0;
-
-private:
     const Console& console_;
     bool fullRepaint_;
     std::uint64_t seenRevision_ = ~0ULL;
@@ -166,10 +169,12 @@ bool meteorHits(const GameState& game, Lane lane, int step, int column) {
 // Each pass is two halves: a poll, then lanes A, B, E and F meet the ship; a poll, then
 // lanes C and D. Whether a ship at `column` is hit `half` halves from the coming poll.
 bool hitAt(const GameState& game, int half, bool firstPoll, int column) {
-    static constexpr std::array<std::array<Lane, 4>, 2> kHalves = {{{laneA, laneB, laneE, laneF}, {laneC, laneD, laneC, laneD}}};
+    static constexpr std::array<Lane, 4> kFirstHalf = {laneA, laneB, laneE, laneF};
+    static constexpr std::array<Lane, 2> kSecondHalf = {laneC, laneD};
     const int fromPassStart = half + (firstPoll ? 0 : 1);
     const int stepsOn = fromPassStart / 2 + (firstPoll ? 1 : 0);
-    for (const Lane lane : kHalves[static_cast<std::size_t>(fromPassStart % 2)])
+    const std::span<const Lane> lanes = fromPassStart % 2 == 0 ? std::span<const Lane>(kFirstHalf) : std::span<const Lane>(kSecondHalf);
+    for (const Lane lane : lanes)
         if (meteorHits(game, lane, game.laneStep[lane] + stepsOn, column)) return true;
     return false;
 }
@@ -499,9 +504,9 @@ void reportProgram(const std::string& demo, const ProgramRun& run) {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     std::printf("machine: %u x %s\n", std::thread::hardware_concurrency(), nova::cpuModel().c_str());
-    const nova::RunResult game = nova::runOnPseudoTerminal({"the game", nova::Waiting::sleep, false}, seconds);
-    const nova::RunResult spinning = nova::runOnPseudoTerminal({"spinning", nova::Waiting::spin, false}, seconds);
-    const nova::RunResult repaint = nova::runOnPseudoTerminal({"full repaint", nova::Waiting::none, true}, seconds);
+    const nova::RunResult game = nova::runOnPseudoTerminal({nova::Waiting::sleep, false}, seconds);
+    const nova::RunResult spinning = nova::runOnPseudoTerminal({nova::Waiting::spin, false}, seconds);
+    const nova::RunResult repaint = nova::runOnPseudoTerminal({nova::Waiting::none, true}, seconds);
     if (!game.play.completed || !spinning.play.completed || !repaint.play.completed) {
         std::printf("a run did not complete\n");
         return 1;
