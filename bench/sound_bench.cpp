@@ -1,9 +1,12 @@
 // How exact and how cheap the game's sound is: every tone and tune the game plays is
 // rendered as the audio stream renders it, then measured for pitch (cents) and length
-// (samples); the worst alias of the highest tones is measured too; and the processor time
-// that rendering costs per minute of play.
+// (samples); so is the pitch over the whole range of divisors, the worst alias of the
+// highest tones, the energy off the harmonics, where the notes of a long sequence start,
+// the silence once the queue is empty, and the processor time that rendering costs per
+// minute of play.
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <ctime>
 #include <numbers>
@@ -135,6 +138,151 @@ void aliases(int rate) {
     }
 }
 
+// Every divisor from 50 up to that of the lowest tone (37 Hz). Pitches above what the
+// filter passes are made as silence, on purpose.
+void pitchOverDivisors(int rate) {
+    std::printf("\n== pitch over the divisors at %d Hz (tones of 40 ticks) ==\n", rate);
+    std::printf("%8s %10s %10s\n", "divisor", "Hz", "cents");
+    double worst = 0.0;
+    constexpr std::uint16_t kDivisors[] = {50,   55,   60,   65,   70,   80,   100,  120,   150,   200,  300,  400,
+                                           600,  800,  1000, 1500, 2000, 3000, 5000, 8000, 12000, 20000, 32248};
+    for (const std::uint16_t divisor : kDivisors) {
+        const std::vector<float> samples = measure::render({ToneEntry{divisor, 40 * kSubTicksPerTick, 0}}, rate);
+        const auto heard = measure::heardTones(samples);
+        const double hz = static_cast<double>(kToneClockHz) / divisor;
+        if (heard.size() != 1) {
+            const bool silent = std::all_of(samples.begin(), samples.end(), [](float s) { return s == 0.0f; });
+            std::printf("%8u %10.1f %10s\n", divisor, hz, silent ? "silent" : "NOT HEARD");
+            continue;
+        }
+        const double off = measure::cents(heard[0].period, measure::periodSamples(divisor, rate));
+        worst = std::max(worst, std::fabs(off));
+        std::printf("%8u %10.1f %+10.4f\n", divisor, hz, off);
+    }
+    std::printf("worst pitch error %.4f cents (pitches above %.0f Hz are silent)\n", worst,
+                std::min(20000.0, 0.42 * rate));
+}
+
+// In place, radix 2; the size is a power of two.
+void fourierTransform(std::vector<std::complex<double>>& x) {
+    const std::size_t n = x.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(x[i], x[j]);
+    }
+    for (std::size_t length = 2; length <= n; length <<= 1) {
+        const std::complex<double> turn = std::polar(1.0, -2.0 * std::numbers::pi / static_cast<double>(length));
+        for (std::size_t i = 0; i < n; i += length) {
+            std::complex<double> w = 1.0;
+            for (std::size_t k = 0; k < length / 2; ++k, w *= turn) {
+                const std::complex<double> u = x[i + k], v = x[i + k + length / 2] * w;
+                x[i + k] = u + v;
+                x[i + k + length / 2] = u - v;
+            }
+        }
+    }
+}
+
+// The energy between 20 Hz and 6 kHz that lies off every multiple of the pitch (aliases,
+// the noise of the edges), against the tone's whole energy, from the steady middle of a
+// long tone under a Blackman-Harris window.
+double inharmonicLevel(std::uint16_t divisor, int rate) {
+    constexpr std::size_t kSize = std::size_t{1} << 16;
+    constexpr int kGuardBins = 8;  // the window's main lobe is 4 bins wide on each side
+    const std::vector<float> samples = measure::render({ToneEntry{divisor, 48 * kSubTicksPerTick, 0}}, rate);
+    const auto heard = measure::heardTones(samples);
+    const auto from = static_cast<std::size_t>((heard.at(0).start + heard.at(0).end) / 2) - kSize / 2;
+    std::vector<std::complex<double>> x(kSize);
+    const double pi = std::numbers::pi;
+    for (std::size_t i = 0; i < kSize; ++i) {
+        const double t = 2.0 * pi * static_cast<double>(i) / kSize;
+        const double window = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+        x[i] = samples[from + i] * window;
+    }
+    fourierTransform(x);
+    const double binHz = static_cast<double>(rate) / kSize;
+    const double f0 = static_cast<double>(kToneClockHz) / divisor;
+    double total = 0.0, off = 0.0;
+    for (std::size_t bin = 1; bin < kSize / 2; ++bin) {
+        const double power = std::norm(x[bin]);
+        total += power;
+        const double hz = static_cast<double>(bin) * binHz;
+        const double multiple = std::round(hz / f0);
+        const bool onHarmonic = multiple >= 1.0 && std::fabs(hz - multiple * f0) <= kGuardBins * binHz;
+        if (hz >= 20.0 && hz < 6000.0 && !onHarmonic) off += power;
+    }
+    return 10.0 * std::log10(off / total);
+}
+
+void inharmonicEnergy(int rate) {
+    std::printf("\n== energy off the harmonics, 20 Hz - 6 kHz, at %d Hz ==\n", rate);
+    std::printf("%8s %8s %10s\n", "Hz", "divisor", "level dB");
+    double worst = -1000.0;
+    for (const int frequency : {37, 100, 250, 440, 800, 1000, 1500, 2000, 2500, 3000, 3500, 4000}) {
+        const ToneEntry entry = toneEntry(frequency, 1);
+        const double level = inharmonicLevel(entry.divisor, rate);
+        worst = std::max(worst, level);
+        std::printf("%8d %8u %10.1f\n", frequency, entry.divisor, level);
+    }
+    std::printf("worst %.1f dB\n", worst);
+}
+
+// Where each note of a long sequence starts, against the lengths of the notes before it:
+// the wave counts sub-ticks with their remainder carried, so no error adds up.
+void sequenceTiming(int rate) {
+    std::vector<ToneEntry> entries;  // the game's tunes over and over, about two minutes
+    for (int round = 0; round < 12; ++round) {
+        for (const GameSound& sound : gameSounds())
+            if (sound.name.find('"') != std::string::npos) entries.insert(entries.end(), sound.entries.begin(), sound.entries.end());
+    }
+    // Queued as the game queues them: whenever the player has room.
+    TonePlayer player;
+    SquareWave wave(player, rate);
+    std::vector<float> samples, block(512);
+    std::size_t next = 0;
+    do {
+        while (next < entries.size() && player.hasRoom()) player.add(entries[next++]);
+        wave.render(block);
+        samples.insert(samples.end(), block.begin(), block.end());
+    } while (next < entries.size() || !wave.quiet());
+    const auto heard = measure::heardTones(samples);
+    std::printf("\n== where the notes of a long sequence start, at %d Hz ==\n", rate);
+    if (heard.size() != entries.size()) {
+        std::printf("heard %zu of %zu notes\n", heard.size(), entries.size());
+        return;
+    }
+    double worst = 0.0, expected = 0.0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        worst = std::max(worst, std::fabs(heard[i].start - heard[0].start - expected));
+        expected += measure::subTickSamples(std::uint64_t{entries[i].soundLength} + entries[i].silenceLength, rate);
+    }
+    const double last = heard.back().end - heard[0].start - (expected - measure::subTickSamples(entries.back().silenceLength, rate));
+    std::printf("%zu notes over %.1f s: worst start %.2f samples off, the last note ends %+.2f samples off\n",
+                entries.size(), expected / rate, worst, last);
+}
+
+// Once the queue is empty the output fades and is then exactly 0, for good.
+void silenceAfterwards(int rate) {
+    std::printf("\n== the output once the queue is empty, at %d Hz ==\n", rate);
+    const std::pair<const char*, ToneEntry> sounds[] = {
+        {"100 Hz", toneEntry(100, 2)}, {"1000 Hz", toneEntry(1000, 2)}, {"4000 Hz", toneEntry(4000, 2)}, {"beep", beepEntry()}};
+    for (const auto& [name, entry] : sounds) {
+        TonePlayer player;
+        player.add(entry);
+        SquareWave wave(player, rate);
+        std::vector<float> samples(static_cast<std::size_t>(2 * rate));
+        for (std::size_t at = 0; at < samples.size(); at += 512)
+            wave.render(std::span<float>(samples).subspan(at, std::min<std::size_t>(512, samples.size() - at)));
+        const auto heard = measure::heardTones(samples);
+        const auto lastSound = std::find_if(samples.rbegin(), samples.rend(), [](float s) { return s != 0.0f; });
+        const double lastAt = static_cast<double>(samples.rend() - lastSound - 1);
+        std::printf("%-8s last non-zero sample %.2f ms after the half-level end; the %ld samples after it are all 0\n",
+                    name, 1000.0 * (lastAt - heard.at(0).end) / rate, static_cast<long>(lastSound - samples.rbegin()));
+    }
+}
+
 double processSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -174,7 +322,11 @@ void processorTime(int rate) {
 
 int main() {
     for (const int rate : {48000, 44100}) nova::pitchAndLength(rate);
+    for (const int rate : {48000, 44100}) nova::pitchOverDivisors(rate);
     for (const int rate : {48000, 44100}) nova::aliases(rate);
+    for (const int rate : {48000, 44100}) nova::inharmonicEnergy(rate);
+    for (const int rate : {48000, 44100}) nova::sequenceTiming(rate);
+    for (const int rate : {48000, 44100}) nova::silenceAfterwards(rate);
     for (const int rate : {48000, 44100}) nova::processorTime(rate);
     return 0;
 }

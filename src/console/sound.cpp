@@ -19,8 +19,8 @@ constexpr int kSweepStart = 1;
 constexpr std::uint16_t kBeepDivisor = 1492;
 constexpr std::uint32_t kBeepLength = 144;
 
-// A real-time wait looks at the player this often.
-constexpr std::chrono::milliseconds kWaitSlice{2};
+// The shortest sleep of a real-time wait: one sub-tick, the player's smallest step.
+constexpr std::chrono::nanoseconds kSubTickSpan{std::uint64_t{kSubTickClocks} * 1'000'000'000 / kToneClockHz};
 
 bool frequencyInLimits(int frequency) {
     return frequency == kSweepStart || (frequency >= kLowestFrequency && frequency <= kHighestFrequency);
@@ -111,7 +111,10 @@ void Sound::waitInRealTime(Condition done) {
     for (;;) {
         catchUpWithClock();
         if ((player_.*done)()) return;
-        realTime_.sleep(kWaitSlice);
+        // Asleep until the player could first be done, so a tune costs few wake-ups; the
+        // wait hook still comes at its interval.
+        const auto earliest = kSubTickSpan * static_cast<std::int64_t>(std::max<std::uint64_t>(player_.safeJump(), 1));
+        realTime_.sleep(std::min<std::chrono::nanoseconds>(earliest, kWaitHookInterval));
         if (waitHook_ && realTime_.now() - lastHook >= kWaitHookInterval) {
             waitHook_();
             lastHook = realTime_.now();

@@ -1,0 +1,177 @@
+// How much faster than the real pace a headless replay runs. For each demo: its length at
+// the real pace (every pause, every wait for the sound player, as a live replay spends
+// them) against the wall time of replaying it headless, without and with the trace; at
+// the demo's own speed and with its speed key made "1" (the slowest). The speed changes
+// the pauses only, never what the game does, so both play the same game.
+// Usage: nova_replay_bench [DEMO...]   (default: every demo in demos/)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/sound.h"
+#include "game/game_state.h"
+#include "game/phase.h"
+#include "platform/demo_file.h"
+#include "platform/headless.h"
+
+namespace nova {
+namespace {
+
+using std::chrono::nanoseconds;
+
+// The real pace without its waiting: time moves on only where a live run would wait,
+// pauses to their deadlines and the sound's waits to the sub-tick that ends them.
+class PaceClock : public Clock {
+public:
+    explicit PaceClock(DemoReader& reader) : reader_(reader) {}
+    std::uint32_t timeOfDayTicks() override { return reader_.readTimeOfDay(); }
+    nanoseconds now() override { return now_; }
+    void sleepUntil(nanoseconds deadline) override { now_ = std::max(now_, deadline); }
+
+    // The sound's time base: a wait sleeps until the player's next sub-tick.
+    RealTime soundTime() {
+        return RealTime{[this] { return now_; }, [this](nanoseconds) { now_ = nextSubTick(now_); }};
+    }
+
+private:
+    static nanoseconds nextSubTick(nanoseconds now) {
+        const std::uint64_t next = subTicksIn(now) + 1;
+        constexpr std::uint64_t kClocksNs = std::uint64_t{kSubTickClocks} * 1'000'000'000;
+        auto at = nanoseconds(static_cast<std::int64_t>((next * kClocksNs + kToneClockHz - 1) / kToneClockHz));
+        while (subTicksIn(at) < next) ++at;
+        return at;
+    }
+
+    DemoReader& reader_;
+    nanoseconds now_{0};
+};
+
+struct PaceLength {
+    nanoseconds length{0};
+    int speedUnit = 0;  // as the run ends
+    std::string finalScreen;
+};
+
+// Plays the demo as a live replay would, on the pace clock; the run ends as runHeadless's does.
+PaceLength realPaceLength(const DemoScript& script) {
+    DemoReader reader(script);
+    Console console;
+    Keyboard keyboard(console);
+    Sound sound(console);
+    PaceClock clock(reader);
+    Pacing pacing(clock);
+    DemoKeySource keys(reader);
+    keyboard.attach(keys);
+    sound.runOnClock(clock.soundTime());
+    sound.setWaitEndedHook([&] { pacing.restart(); });
+    Services services{console, keyboard, sound, clock, pacing};
+    GameState game;
+    try {
+        playGame(game, services);
+    } catch (const RunEnd&) {
+    }
+    sound.drain();
+    return {clock.now(), game.speedUnit, screenDump(console)};
+}
+
+struct ReplayTime {
+    double medianMs = 0.0;
+    std::string finalScreen;
+};
+
+// The median of many headless replays; what they write is kept in memory.
+ReplayTime headlessReplayTime(const DemoScript& script, bool trace) {
+    constexpr int kRuns = 21;
+    std::vector<double> times;
+    std::string output;
+    for (int run = 0; run < kRuns; ++run) {
+        output.clear();
+        const TextSink sink = [&](std::string_view text) { output += text; };
+        DemoScript copy = script;
+        const auto start = std::chrono::steady_clock::now();
+        runHeadless(std::move(copy), {trace, false}, sink);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
+    const std::size_t screen = output.rfind("screen\n");
+    return {times[kRuns / 2], screen == std::string::npos ? output : output.substr(screen)};
+}
+
+std::optional<DemoScript> readDemo(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    auto parsed = parseDemo(text.str());
+    if (const auto* script = std::get_if<DemoScript>(&parsed)) return *script;
+    return std::nullopt;
+}
+
+// The same demo with its speed key made "1": the title takes polls until one finds a
+// digit 1-9, so the first such press is the speed key.
+DemoScript atSpeedKeyOne(DemoScript script) {
+    for (DemoItem& item : script.items) {
+        for (KeyPress& press : item.presses) {
+            if (press.code < '1' || press.code > '9') continue;
+            press.code = '1';
+            return script;
+        }
+    }
+    return script;
+}
+
+struct Figures {
+    double paceSeconds = 0.0;
+    int speedUnit = 0;
+    double faster = 0.0, tracedFaster = 0.0;
+    bool sameScreens = false;
+};
+
+Figures measureScript(const DemoScript& script) {
+    const PaceLength pace = realPaceLength(script);
+    const ReplayTime plain = headlessReplayTime(script, false);
+    const ReplayTime traced = headlessReplayTime(script, true);
+    const double paceMs = std::chrono::duration<double, std::milli>(pace.length).count();
+    return {paceMs / 1000.0, pace.speedUnit, paceMs / plain.medianMs, paceMs / traced.medianMs,
+            pace.finalScreen == plain.finalScreen && pace.finalScreen == traced.finalScreen};
+}
+
+void measure(const std::filesystem::path& path) {
+    const std::optional<DemoScript> script = readDemo(path);
+    if (!script) {
+        std::printf("%-26s cannot be read\n", path.filename().c_str());
+        return;
+    }
+    const Figures own = measureScript(*script);
+    const Figures slowest = measureScript(atSpeedKeyOne(*script));
+    const ReplayTime plain = headlessReplayTime(*script, false);
+    std::printf("%-26s %9.2f %6d %8.1f %8.0f %8.1f %8.0f %8.0f%s\n", path.filename().c_str(), plain.medianMs, own.speedUnit,
+                own.paceSeconds, own.faster, slowest.paceSeconds, slowest.faster, slowest.tracedFaster,
+                own.sameScreens && slowest.sameScreens ? "" : "   (final screens differ!)");
+}
+
+std::vector<std::filesystem::path> defaultDemos() {
+    std::vector<std::filesystem::path> demos;
+    for (const auto& entry : std::filesystem::directory_iterator(NOVA_DEMO_DIR))
+        if (entry.path().extension() == ".demo") demos.push_back(entry.path());
+    std::sort(demos.begin(), demos.end());
+    return demos;
+}
+
+}  // namespace
+}  // namespace nova
+
+int main(int argc, char** argv) {
+    std::vector<std::filesystem::path> demos(argv + 1, argv + argc);
+    if (demos.empty()) demos = nova::defaultDemos();
+    std::printf("%-26s %9s %6s %8s %8s %8s %8s %8s\n", "", "headless", "own", "speed", "", "key \"1\"", "", "traced");
+    std::printf("%-26s %9s %6s %8s %8s %8s %8s %8s\n", "demo", "ms", "unit", "pace s", "faster", "pace s", "faster",
+                "faster");
+    for (const auto& demo : demos) nova::measure(demo);
+    return 0;
+}
