@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Terminal checks: plays the real program in tmux, on a private tmux server, and checks
 # what the player sees and how the terminal is left on every way out: Ctrl-C, SIGTERM,
-# SIGHUP, a terminal too small, no audio device, a recording cut short. Needs tmux; no X,
+# SIGHUP, Ctrl-Z and fg, a terminal too small, no audio device, a recording cut short.
+# Needs tmux; no X,
 # no sound server. Prints one line per check and a closing count; exits non-zero when any
 # check fails.
 #
@@ -130,9 +131,9 @@ check_play() {
     fi
     # "4" and "8" typed during the banners wait for the first two polls of the meteor field,
     # long before a meteor can come down to the ship's rows.
+    "${tmux[@]}" send-keys -t play 1 4 8
     # The banners stand for 0.2 s only, so they are looked for in all the game wrote; the
     # blinking "GET READY !" may fall into the dark half of its blink throughout.
-    "${tmux[@]}" send-keys -t play 1 4 8
     if ! within 5 shows play "SPACE LIFE:"; then
         fail "speed key 1 brings the stage banner, then the status panel" "no panel"
     elif ! grep -qF "STAGE  1" "$work/output-of-play"; then
