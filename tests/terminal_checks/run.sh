@@ -2,9 +2,8 @@
 # Terminal checks: plays the real program in tmux, on a private tmux server, and checks
 # what the player sees and how the terminal is left on every way out: Ctrl-C, SIGTERM,
 # SIGHUP, Ctrl-Z and fg, a terminal too small, no audio device, a recording cut short.
-# Needs tmux; no X,
-# no sound server. Prints one line per check and a closing count; exits non-zero when any
-# check fails.
+# Needs tmux; no X, no sound server. Prints one line per check and a closing count; exits
+# non-zero when any check fails.
 #
 # Usage: tests/terminal_checks/run.sh path/to/nova-gate
 set -uo pipefail
