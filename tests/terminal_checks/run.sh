@@ -288,5 +288,5 @@ check_small_terminal
 check_silent_pace
 check_recording
 
-echo "terminal checks: $passed passed, $failed failed"
+echo "terminal-checks: $passed passed, $failed failed"
 ((failed == 0))
