@@ -6,6 +6,7 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -158,8 +159,18 @@ TerminalModes Terminal::Screen::modes(const termios& shell) const {
 
 void Terminal::Screen::finish(const Console* finalScreen) {
     disarmTerminalRestore();
+    // Ended while stopped in the background (`kill %1`): give the modes back without being
+    // stopped by SIGTTOU, and leave the shell's screen alone.
+    const bool foreground = tcgetpgrp(STDOUT_FILENO) == getpgrp();
+    sigset_t ttou;
+    sigset_t previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &ttou, &previous);
     endwin();
-    if (finalScreen != nullptr) writeToTerminal(finalScreenText(*finalScreen, colours, utf8) + resetAfterFinalScreen);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (finalScreen != nullptr && foreground)
+        writeToTerminal(finalScreenText(*finalScreen, colours, utf8) + resetAfterFinalScreen);
     delscreen(curses);
     curses = nullptr;
     removeTerminalSignals();

@@ -64,16 +64,23 @@ void wake() {
     [[maybe_unused]] const ssize_t ignored = write(gWakeWrite, &byte, 1);  // a full pipe already wakes
 }
 
-// Both are async-signal-safe: a termios call and a write of precomputed bytes.
-void leaveProgramMode() {
-    tcsetattr(STDIN_FILENO, TCSANOW, &gShellModes);
-    writeAll(gLeave.bytes.data(), gLeave.length);
+// A stopped job's shell may already own the terminal; with SIGTTOU blocked the termios
+// call goes through instead of stopping the game inside its own handler.
+void setModesAndWrite(const termios& modes, const char* bytes, std::size_t length) {
+    sigset_t ttou;
+    sigset_t previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &previous);
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    writeAll(bytes, length);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-void enterProgramMode() {
-    tcsetattr(STDIN_FILENO, TCSANOW, &gProgramModes);
-    writeAll(gEnter.bytes.data(), gEnter.length);
-}
+// Both are async-signal-safe: a termios call and a write of precomputed bytes.
+void leaveProgramMode() { setModesAndWrite(gShellModes, gLeave.bytes.data(), gLeave.length); }
+
+void enterProgramMode() { setModesAndWrite(gProgramModes, gEnter.bytes.data(), gEnter.length); }
 
 void restoreOnce() {
     if (gArmed == 0) return;
