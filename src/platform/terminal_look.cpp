@@ -10,18 +10,6 @@ namespace nova {
 
 namespace {
 
-struct Rgb {
-    int red = 0, green = 0, blue = 0;
-};
-
-// The standard VGA text palette, in PC colour order.
-constexpr std::array<Rgb, 16> kVgaPalette = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
-
 // ANSI numbers its first eight colours black, red, green, yellow, blue, magenta, cyan,
 // white; the PC orders them black, blue, green, cyan, red, magenta, brown, grey.
 constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -156,12 +144,6 @@ char asciiStandIn(std::uint8_t code) {
     if (code < 127) return static_cast<char>(code);
     if (code == 127) return '^';
     return kStandInsHigh[code - 128U];
-}
-
-bool blinkShowsGlyph(std::chrono::nanoseconds now) { return (now / kBlinkHalfPeriod) % 2 == 0; }
-
-std::chrono::nanoseconds nextBlinkFlip(std::chrono::nanoseconds now) {
-    return (now / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod;
 }
 
 std::string finalScreenText(const Console& console, ColourMode mode, bool utf8) {

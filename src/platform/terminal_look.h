@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/pc_display.h"
 
 namespace nova {
 
@@ -47,12 +48,6 @@ std::string sgrFor(const CellStyle& style, ColourMode mode);
 
 // A printable ASCII character that reads like the code page 437 glyph.
 char asciiStandIn(std::uint8_t code);
-
-// Blinking cells show their glyph for one half period and a blank for the next, on the
-// monotonic clock, at the PC's rate of about two blinks a second.
-inline constexpr std::chrono::nanoseconds kBlinkHalfPeriod = std::chrono::milliseconds(267);
-bool blinkShowsGlyph(std::chrono::nanoseconds now);
-std::chrono::nanoseconds nextBlinkFlip(std::chrono::nanoseconds now);
 
 // The console as 25 lines of text with SGR colours, for the terminal's normal screen once
 // the game has given it back. Blinking cells are shown with their glyph.

@@ -1,0 +1,53 @@
+// A front-end is a device for a person: it shows the console and reads the player's keys.
+// The terminal, the window and the page are three implementations of this one interface.
+// None of them paces the game or knows about demos: the live runner (live.h) does that,
+// once for all of them, and so gets recording, replays, pausing and sound for every one.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/keyboard.h"
+
+namespace nova {
+
+// What the person asks of the program rather than of the game.
+enum class Control {
+    pause,  // stop the game where it is; the same control resumes it
+};
+
+// Everything that arrived since the last read.
+struct FrontEndInput {
+    std::vector<KeyPress> presses;  // the game's keys, oldest first
+    std::vector<Control> controls;
+    int interruptSignal = 0;  // the person ended the program (Ctrl-C, a closed window): the signal it stands for
+    bool resumed = false;     // the program was stopped (Ctrl-Z, a suspended machine) and runs again
+};
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+
+    // Takes over the device; the reason when it cannot.
+    virtual std::optional<std::string> open() = 0;
+    // Gives the device back, leaving `finalScreen` visible where the device can.
+    virtual void close(const Console* finalScreen) = 0;
+
+    // Everything the console holds is shown when this returns (blink phase included).
+    virtual void present(const Console& console) = 0;
+    // What arrived since the last call; never blocks.
+    virtual FrontEndInput readInput() = 0;
+    // Blocks until input arrives or `deadline` on the monotonic clock passes (no deadline:
+    // until input), keeping the screen alive meanwhile (blink, resize, a return from a stop).
+    virtual void waitUntil(const Console& console, std::optional<std::chrono::nanoseconds> deadline) = 0;
+
+    // A short line about the run (a pause, a replay's position) shown outside the game's
+    // 80 x 25 screen; an empty text removes it.
+    virtual void showStatus(std::string_view text) = 0;
+};
+
+}  // namespace nova
