@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/printable.h"
+
 namespace nova {
 
 namespace {
@@ -22,7 +24,7 @@ const char* kindOf(mode_t mode) {
 }
 
 std::string refusal(const std::string& path, const std::string& reason) {
-    return "cannot record to '" + path + "': " + reason;
+    return "cannot record to '" + printable(path) + "': " + reason;
 }
 
 }  // namespace
@@ -88,7 +90,7 @@ std::optional<std::string> Recording::finish() {
 }
 
 std::string Recording::problem(const std::string& what, int error) const {
-    return what + " '" + path_ + "': " + std::strerror(error);
+    return what + " '" + printable(path_) + "': " + std::strerror(error);
 }
 
 }  // namespace nova
