@@ -11,6 +11,7 @@
 #include "platform/demo_load.h"
 #include "platform/headless.h"
 #include "platform/live.h"
+#include "platform/printable.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -60,9 +61,10 @@ int main(int argc, char** argv) {
         std::error_code ignored;
         recordExisted = std::filesystem::exists(*line.recordFile, ignored);
         if (std::filesystem::is_directory(*line.recordFile, ignored))
-            return fail("cannot write demo file '" + *line.recordFile + "': it is a directory");
+            return fail("cannot write demo file '" + nova::printable(*line.recordFile) + "': it is a directory");
         record = std::fopen(line.recordFile->c_str(), "a");
-        if (record == nullptr) return fail("cannot write demo file '" + *line.recordFile + "': " + std::strerror(errno));
+        if (record == nullptr)
+            return fail("cannot write demo file '" + nova::printable(*line.recordFile) + "': " + std::strerror(errno));
     }
     const int status = nova::runLive({record, demo ? &*demo : nullptr, line.mute});
     if (status == 2 && record != nullptr) {
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
         return status;
     }
     if (record != nullptr && std::fclose(record) != 0) {
-        std::fprintf(stderr, "nova-gate: writing demo file '%s' failed\n", line.recordFile->c_str());
+        std::fprintf(stderr, "nova-gate: writing demo file '%s' failed\n", nova::printable(*line.recordFile).c_str());
         return status == 0 ? 1 : status;
     }
     return status;
