@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "console/time_of_day.h"
 
 namespace nova {
-
-inline constexpr std::uint32_t kMaxTimeOfDayTicks = 1573039;
 
 struct DemoItem {
     enum class Kind { timeOfDay, poll };
