@@ -13,6 +13,7 @@
 #include "platform/demo_file.h"
 #include "platform/headless.h"
 #include "platform/live.h"
+#include "platform/screenshot.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -72,6 +73,10 @@ int main(int argc, char** argv) {
         auto read = readDemo(*line.replayFile);
         if (const auto* problem = std::get_if<std::string>(&read)) return fail(*problem);
         demo = std::get<nova::DemoScript>(std::move(read));
+    }
+    if (line.screenshot) {
+        if (const auto problem = nova::saveScreenshot(std::move(*demo), *line.screenshot)) return fail(*problem);
+        return 0;
     }
     if (line.headless) return runHeadless(std::move(*demo), line);
 
