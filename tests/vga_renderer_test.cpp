@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app_icon.h"
 #include "console/console.h"
 #include "console/cp437.h"
 #include "platform/cp437_font.h"
+#include "platform/png_file.h"
 #include "platform/vga_renderer.h"
 
 namespace nova {
@@ -170,6 +172,27 @@ TEST(VgaRendererTest, GlyphsComeFromTheFont) {
             EXPECT_EQ(cellRow(image, 1, y, rgb(0xFFFFFF), rgb(0x000000)), expected[static_cast<std::size_t>(y)])
                 << "code " << int{c.code} << " row " << y;
     }
+}
+
+// The committed icon is the logo as the renderer draws it now: yellow tops, red feet.
+TEST(AppIconTest, TheCommittedIconIsTheRenderedLogo) {
+    const RgbaImage icon = makeIcon(unifont());
+    EXPECT_EQ(icon.width, 192);
+    EXPECT_EQ(icon.height, 192);
+    EXPECT_EQ(icon.at(0, 0), rgb(0x000000));
+    EXPECT_EQ(icon.at(191, 191), rgb(0x000000));
+    int yellow = 0, lightRed = 0, red = 0;
+    for (const std::uint32_t pixel : icon.pixels) {
+        yellow += pixel == rgb(0xFFFF55) ? 1 : 0;
+        lightRed += pixel == rgb(0xFF5555) ? 1 : 0;
+        red += pixel == rgb(0xAA0000) ? 1 : 0;
+    }
+    EXPECT_GT(yellow, 0);
+    EXPECT_GT(lightRed, yellow);
+    EXPECT_GT(red, yellow);
+    const auto committed = readPng(NOVA_DATA_DIR "/nova-gate.png");
+    ASSERT_TRUE(std::holds_alternative<RgbaImage>(committed)) << std::get<std::string>(committed);
+    EXPECT_TRUE(std::get<RgbaImage>(committed) == icon) << "run build/tools/nova-make-icon data/nova-gate.png";
 }
 
 // A .hex text with every code page 437 glyph 8 wide and blank, but for the changes given.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "console/cp437.h"
@@ -107,6 +108,7 @@ std::string codePointName(char32_t point) {
 
 std::variant<Cp437Font, FontError> parseUnifontHex(std::string_view text) {
     Cp437Font font;
+    const std::set<char32_t> wanted(kCp437ToUnicode.begin(), kCp437ToUnicode.end());
     std::array<bool, 256> found{};
     std::size_t lineNumber = 0;
     while (!text.empty()) {
@@ -118,6 +120,7 @@ std::variant<Cp437Font, FontError> parseUnifontHex(std::string_view text) {
         if (line.empty()) continue;
         const std::size_t colon = line.find(':');
         const auto point = colon == std::string_view::npos ? std::nullopt : parseHex(line.substr(0, colon));
+        if (point && !wanted.contains(*point)) continue;  // most of the font: not on a PC's screen
         const auto rows = point ? glyphRows(line.substr(colon + 1)) : std::nullopt;
         if (!rows) return FontError{"line " + std::to_string(lineNumber) + " is not a glyph"};
         for (int code = 0; code < 256; ++code) {
