@@ -34,7 +34,8 @@ Console busyScreen() {
     for (int row = 1; row <= Console::kRows; ++row) {
         for (int column = 1; column <= Console::kColumns; ++column) {
             const int n = row * Console::kColumns + column;
-            console.setColour(n % 16 + (n % 2) * 16, n / 16 % 8);
+            console.setForeground(n % 16 + (n % 2) * 16);
+            console.setBackground(n / 16 % 8);
             console.locate(row, column);
             console.printText(std::string(1, static_cast<char>(n % 256)));
         }

@@ -17,7 +17,7 @@
 namespace nova {
 namespace {
 
-constexpr std::uint32_t kBlack = 0, kBlue = 1, kRed = 4, kGrey = 7, kYellow = 14, kWhite = 15;
+constexpr int kBlack = 0, kBlue = 1, kRed = 4, kGrey = 7, kYellow = 14, kWhite = 15;
 
 std::uint32_t rgb(std::uint32_t hex) {
     return rgbaPixel(static_cast<int>(hex >> 16), static_cast<int>((hex >> 8) & 0xFF), static_cast<int>(hex & 0xFF));
@@ -33,7 +33,8 @@ const Cp437Font& unifont() {
 // One glyph at row 1, column 1 on an otherwise blank screen.
 Console screenWith(std::uint8_t glyph, int foreground, int background) {
     Console console;
-    console.setColour(foreground, background);
+    console.setForeground(foreground);
+    console.setBackground(background);
     console.locate(1, 1);
     console.printText(std::string(1, static_cast<char>(glyph)));
     return console;
@@ -104,7 +105,7 @@ TEST(VgaRendererTest, OnlyC0ToDFFillTheNinthColumn) {
 
 TEST(VgaRendererTest, BlinkingCellShowsItsGlyphInOnePhaseOnly) {
     Console console = screenWith(0xDB, kYellow + 16, kRed);  // a blinking yellow block on red
-    console.setColour(kYellow, kRed);
+    console.setForeground(kYellow);
     console.locate(1, 2);
     console.printText("█"_cp);  // the same, not blinking
     const RgbaImage shown = renderConsole(console, unifont(), BlinkPhase::glyphsShown);

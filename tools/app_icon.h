@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "game/stage_screen.h"
+#include "game/logo.h"
 #include "platform/vga_renderer.h"
 
 namespace nova {
@@ -14,7 +14,7 @@ namespace nova {
 inline constexpr int kIconSize = 192;          // a size the desktop's icon themes know
 inline constexpr int kIconWordGap = 16;        // one text row between the words
 inline constexpr int kIconLogoColumn = 1;      // where the logo is drawn to be cut out
-inline constexpr int kIconLogoRow = 4;         // drawLogo's first row
+inline constexpr int kIconLogoRow = 4;         // the logo's first row
 inline constexpr int kIconLogoRows = 3;
 
 // A word of the logo: its first and last character in the logo's rows.
@@ -50,7 +50,7 @@ inline void paste(RgbaImage& canvas, const RgbaImage& piece, int left, int top) 
 
 inline RgbaImage makeIcon(const Cp437Font& font) {
     Console console;
-    drawLogo(console, kIconLogoColumn);
+    drawLogoAndMotto(console, kIconLogoColumn);  // the motto, on the row below, is not cut out
     const RgbaImage screen = renderConsole(console, font, BlinkPhase::glyphsShown);
     const RgbaImage top = cutLogoWord(screen, kIconWords[0]);
     const RgbaImage bottom = cutLogoWord(screen, kIconWords[1]);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/printable.h"
+
 namespace nova {
 
 namespace {
@@ -26,7 +28,7 @@ std::variant<ScreenshotRequest, std::string> screenshotValues(const std::vector<
     ScreenshotRequest request{0, arguments[i + 2]};
     const auto [end, error] = std::from_chars(pollText.data(), pollText.data() + pollText.size(), request.poll);
     if (error != std::errc{} || end != pollText.data() + pollText.size() || request.poll == 0)
-        return "--screenshot's POLL must be a whole number from 1, not '" + pollText + "'";
+        return "--screenshot's POLL must be a whole number from 1, not '" + printable(pollText) + "'";
     i += 2;
     return request;
 }
@@ -73,7 +75,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
                      : name == "--help"   ? &line.help
                      : name == "--version" ? &line.version
                                            : nullptr;
-        if (flag == nullptr) return CommandLineError{"unknown argument '" + std::string(argument) + "'"};
+        if (flag == nullptr) return CommandLineError{"unknown argument '" + printable(argument) + "'"};
         if (hasValue) return CommandLineError{std::string(name) + " takes no value"};
         *flag = true;
     }

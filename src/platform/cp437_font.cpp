@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "console/cp437.h"
+#include "platform/printable.h"
 
 namespace nova {
 
@@ -150,13 +151,13 @@ std::variant<Cp437Font, FontError> parseUnifontHex(std::string_view text) {
 std::variant<Cp437Font, FontError> loadCp437Font(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        return FontError{"cannot read the font '" + path + "': " + std::strerror(errno) +
+        return FontError{"cannot read the font '" + printable(path) + "': " + std::strerror(errno) +
                          " (install the Debian package 'unifont')"};
     }
     std::stringstream text;
     text << file.rdbuf();
     auto font = parseUnifontHex(text.str());
-    if (auto* error = std::get_if<FontError>(&font)) error->problem = "font '" + path + "': " + error->problem;
+    if (auto* error = std::get_if<FontError>(&font)) error->problem = "font '" + printable(path) + "': " + error->problem;
     return font;
 }
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/printable.h"
+
 namespace nova {
 
 namespace {
@@ -82,7 +84,8 @@ std::optional<std::string> writePng(std::FILE* file, const RgbaImage& image) {
 }
 
 std::optional<std::string> savePng(const std::string& path, const RgbaImage& image) {
-    if (auto problem = saveThroughTemporary(path, image)) return "cannot write '" + path + "': " + *problem;
+    if (auto problem = saveThroughTemporary(path, image))
+        return "cannot write '" + printable(path) + "': " + *problem;
     return std::nullopt;
 }
 
@@ -90,11 +93,11 @@ std::variant<RgbaImage, std::string> readPng(const std::string& path) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_file(&png, path.c_str()) == 0)
-        return "cannot read PNG '" + path + "': " + png.message;
+        return "cannot read PNG '" + printable(path) + "': " + png.message;
     png.format = PNG_FORMAT_RGBA;
     RgbaImage image(static_cast<int>(png.width), static_cast<int>(png.height));
     if (png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr) == 0) {
-        std::string problem = "cannot read PNG '" + path + "': " + png.message;
+        std::string problem = "cannot read PNG '" + printable(path) + "': " + png.message;
         png_image_free(&png);
         return problem;
     }
