@@ -35,11 +35,13 @@ private:
     std::chrono::nanoseconds now_{0};
 };
 
-// Each poll takes the next poll token; none left ends the run.
+// Each poll takes the next poll token; none left ends the run. The live and the headless
+// runner both read demos through it; a live replay looks at its front-end before each poll.
 class DemoKeySource : public KeySource {
 public:
     explicit DemoKeySource(DemoReader& reader) : reader_(reader) {}
     void deliverPresses(Keyboard& keyboard) override;
+    std::function<void()> beforePoll;
     // Told the number of every poll that takes a token (from 1), before its presses arrive.
     std::function<void(std::uint64_t)> onPoll;
 
