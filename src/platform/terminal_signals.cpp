@@ -128,10 +128,30 @@ void onSuspend(int signo) {
     errno = savedErrno;
 }
 
+// A stop request that came with the SIGCONT (`kill %1`): still pending, or being handled
+// right now by the handler this one interrupted (which blocks its signal meanwhile).
+bool stopSignalArriving() {
+    sigset_t pending;
+    sigset_t blocked;
+    if (sigpending(&pending) != 0 || pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0) return false;
+    for (int signo : kStopSignals)
+        if (sigismember(&pending, signo) == 1 || sigismember(&blocked, signo) == 1) return true;
+    return false;
+}
+
 void onResume(int) {
     const int savedErrno = errno;
-    // Continued in the background, the terminal is not ours yet; `fg` continues us again.
-    if (gArmed != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp()) enterProgramMode();
+    // Continued in the background (`bg`), the terminal is not ours: the game stops again
+    // at once, as it would at its next key, before it can draw over the shell. A shell's
+    // `fg` sends SIGCONT only to a stopped job, so this is also how the game learns it is
+    // in front again. A game continued to be ended (`kill %1`) goes on to its end.
+    if (gArmed != 0) {
+        if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+            enterProgramMode();
+        } else if (gStopSignal == 0 && !stopSignalArriving()) {
+            raise(SIGTTIN);
+        }
+    }
     gResumed = 1;
     wake();
     errno = savedErrno;
