@@ -19,6 +19,7 @@ std::optional<std::string> optionValue(const std::vector<std::string>& arguments
 std::optional<std::string> checkCombination(const CommandLine& line) {
     if (line.recordFile && line.replayFile) return "--record and --replay cannot be used together";
     if (line.headless && !line.replayFile) return "--headless needs --replay FILE";
+    if (line.exportWav && !line.replayFile) return "--export-wav needs --replay FILE";
     if ((line.trace || line.dump) && !line.headless) return "--trace and --dump need --headless";
     return std::nullopt;
 }
@@ -31,9 +32,10 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
         const std::string_view argument = arguments[i];
         const std::string_view name = argument.substr(0, argument.find('='));
         const bool hasValue = name.size() != argument.size();
-        std::optional<std::string>* file = name == "--record" ? &line.recordFile
-                                           : name == "--replay" ? &line.replayFile
-                                                                : nullptr;
+        std::optional<std::string>* file = name == "--record"       ? &line.recordFile
+                                           : name == "--replay"     ? &line.replayFile
+                                           : name == "--export-wav" ? &line.exportWav
+                                                                    : nullptr;
         if (file != nullptr) {
             if (file->has_value()) return CommandLineError{std::string(name) + " is given twice"};
             auto value = optionValue(arguments, i, argument);
@@ -58,7 +60,8 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
 }
 
 std::string usageText() {
-    return "Usage: nova-gate [--record FILE | --replay FILE [--headless [--trace] [--dump]]] [--mute]\n"
+    return "Usage: nova-gate [--record FILE | --replay FILE [--headless [--trace] [--dump]]\n"
+           "                 [--export-wav OUT]] [--mute]\n"
            "\n"
            "Fly NOVA-GATE through two stages of meteors, kings and General's battles.\n"
            "\n"
@@ -69,6 +72,10 @@ std::string usageText() {
            "                         write the final screen to standard output\n"
            "  --trace                with --headless: also write one line per event\n"
            "  --dump                 with --headless: also write the screen at every pause\n"
+           "  --export-wav OUT       with --replay: write the run's sound to the WAV file OUT\n"
+           "                         as it would be heard, without waiting and without a\n"
+           "                         terminal (the screen goes to standard output only\n"
+           "                         with --headless)\n"
            "  --mute                 play or watch without sound\n"
            "  --help                 show this help\n"
            "  --version              show the version\n"

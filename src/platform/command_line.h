@@ -11,6 +11,7 @@ namespace nova {
 struct CommandLine {
     std::optional<std::string> recordFile;
     std::optional<std::string> replayFile;
+    std::optional<std::string> exportWav;  // write the replay's sound there, at headless speed
     bool headless = false;
     bool trace = false;
     bool dump = false;

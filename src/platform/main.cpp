@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "platform/live.h"
 #include "platform/terminal.h"
+#include "platform/wav_sink.h"
 
 namespace {
 
@@ -45,9 +46,22 @@ std::variant<nova::DemoScript, std::string> readDemo(const std::string& path) {
 int runHeadless(nova::DemoScript script, const nova::CommandLine& line) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    const nova::TextSink out = [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); };
-    const nova::EndReason reason = nova::runHeadless(std::move(script), {line.trace, line.dump}, out);
+    const nova::TextSink out = [&line](std::string_view text) {
+        if (line.headless) std::fwrite(text.data(), 1, text.size(), stdout);
+    };
+    std::unique_ptr<nova::WavSink> wav;
+    if (line.exportWav) {
+        auto opened = nova::WavSink::open(*line.exportWav);
+        if (const auto* problem = std::get_if<std::string>(&opened)) return fail(*problem);
+        wav = std::get<std::unique_ptr<nova::WavSink>>(std::move(opened));
+    }
+    nova::HeadlessOptions options{line.trace, line.dump};
+    if (wav) options.sinks.push_back(wav.get());
+    const nova::EndReason reason = nova::runHeadless(std::move(script), options, out);
     std::fflush(stdout);
+    if (wav) {
+        if (const auto problem = wav->commit()) return fail(*problem);
+    }
     return reason == nova::EndReason::error ? 1 : 0;
 }
 
@@ -73,7 +87,7 @@ int main(int argc, char** argv) {
         if (const auto* problem = std::get_if<std::string>(&read)) return fail(*problem);
         demo = std::get<nova::DemoScript>(std::move(read));
     }
-    if (line.headless) return runHeadless(std::move(*demo), line);
+    if (line.headless || line.exportWav) return runHeadless(std::move(*demo), line);
 
     if (const auto reason = nova::Terminal::unavailableReason()) return fail(*reason);
     std::FILE* record = nullptr;
