@@ -6,7 +6,7 @@
 #include "console/cp437.h"
 #include "console/run_observer.h"
 #include "game/game_state.h"
-#include "game/phase.h"
+#include "loop/phase_loop.h"
 
 namespace nova {
 
@@ -20,6 +20,7 @@ void VirtualClock::pass(std::chrono::nanoseconds span) {
 }
 
 void DemoKeySource::deliverPresses(Keyboard& keyboard) {
+    if (beforePoll) beforePoll();
     const std::vector<KeyPress>* presses = reader_.nextPoll();
     if (presses == nullptr) throw RunEnd{EndReason::keys};
     for (const KeyPress& press : *presses) keyboard.press(press);
@@ -32,7 +33,7 @@ HeadlessRig::HeadlessRig(DemoScript script) : script_(std::move(script)) {
 
 void HeadlessRig::playSoundThrough(VirtualClock::Listener render) {
     clock_.listen(std::move(render));
-    sound_.runOnAudioStream(RealTime{[this] { return clock_.now(); }, [this](std::chrono::nanoseconds span) { clock_.pass(span); }});
+    sound_.runOnAudioStream(clock_);
     sound_.setWaitEndedHook([this] { pacing_.restart(); });
 }
 

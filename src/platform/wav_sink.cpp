@@ -14,6 +14,7 @@
 
 #include "console/sound.h"
 #include "console/sound_wave.h"
+#include "platform/printable.h"
 
 namespace nova {
 namespace {
@@ -63,14 +64,14 @@ struct WavSink::File {
     }
 
     void fail(const std::string& what) {
-        if (!problem) problem = "writing WAV file '" + target + "' failed: " + what;
+        if (!problem) problem = "writing WAV file '" + printable(target) + "' failed: " + what;
     }
 };
 
 std::variant<std::unique_ptr<WavSink>, std::string> WavSink::open(const std::string& path) {
     auto file = std::make_unique<File>();
     file->target = path;
-    const auto cannot = [&](const std::string& why) { return "cannot write WAV file '" + path + "': " + why; };
+    const auto cannot = [&](const std::string& why) { return "cannot write WAV file '" + printable(path) + "': " + why; };
 
     struct stat status {};
     const bool exists = ::stat(path.c_str(), &status) == 0;
