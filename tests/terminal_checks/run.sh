@@ -2,8 +2,8 @@
 # Terminal checks: plays the real program in tmux, on a private tmux server, and checks
 # what the player sees and how the terminal is left on every way out: Ctrl-C, SIGTERM,
 # SIGHUP, Ctrl-Z and fg, a terminal too small, no audio device, a recording cut short.
-# Needs tmux; no X, no sound server. Prints one line per check and a closing count; exits
-# non-zero when any check fails.
+# Needs tmux (exits 77, skipped, without it); no X, no sound server. Prints one line per
+# check and a closing count; exits non-zero when any check fails.
 #
 # Usage: tests/terminal_checks/run.sh path/to/nova-gate
 set -uo pipefail
@@ -12,10 +12,16 @@ if (($# != 1)) || [ ! -x "$1" ]; then
     echo "usage: $0 path/to/nova-gate" >&2
     exit 2
 fi
+if ! command -v tmux >/dev/null; then
+    echo "skipped: tmux is not installed (apt-get install tmux)"
+    exit 77
+fi
 binary=$(realpath "$1")
 fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
 work=$(mktemp -d)
-tmux=(tmux -L nova-check -f /dev/null)
+# A tmux server of this run's own, its socket in this run's work folder, so that runs side
+# by side never meet; it is killed when this run ends, never at its start.
+tmux=(tmux -S "$work/tmux.socket" -f /dev/null)
 export LC_ALL=C.UTF-8  # screen lines are cut by characters, not bytes
 term=tmux-256color
 infocmp "$term" >/dev/null 2>&1 || term=screen
@@ -29,7 +35,6 @@ finish() {
     rm -rf "$work"
 }
 trap finish EXIT
-"${tmux[@]}" kill-server 2>/dev/null  # a server left over from an earlier run
 
 pass() {
     printf 'ok    %s\n' "$1"
