@@ -3,43 +3,22 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/command_line.h"
 #include "platform/demo_file.h"
+#include "platform/demo_load.h"
 #include "platform/headless.h"
 #include "platform/live.h"
+#include "platform/printable.h"
 #include "platform/terminal.h"
 
 namespace {
 
-constexpr std::size_t kMaxDemoBytes = 256U << 20;  // far beyond any game; keeps a hostile file bounded
-
 int fail(const std::string& problem) {
     std::fprintf(stderr, "nova-gate: %s\n", problem.c_str());
     return 2;
-}
-
-std::variant<nova::DemoScript, std::string> readDemo(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return "cannot read demo file '" + path + "': " + std::strerror(errno);
-    std::string text;
-    char buffer[65536];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(file.gcount()));
-        if (text.size() > kMaxDemoBytes) return "demo file '" + path + "' is too large";
-    }
-    if (file.bad()) return "cannot read demo file '" + path + "'";
-    auto parsed = nova::parseDemo(text);
-    if (const auto* error = std::get_if<nova::DemoError>(&parsed)) {
-        return "demo file '" + path + "', line " + std::to_string(error->line) + ": " + error->problem + ": '" +
-               error->token + "'";
-    }
-    return std::get<nova::DemoScript>(std::move(parsed));
 }
 
 int runHeadless(nova::DemoScript script, const nova::CommandLine& line) {
@@ -69,7 +48,7 @@ int main(int argc, char** argv) {
 
     std::optional<nova::DemoScript> demo;
     if (line.replayFile) {
-        auto read = readDemo(*line.replayFile);
+        auto read = nova::loadDemoFile(*line.replayFile);
         if (const auto* problem = std::get_if<std::string>(&read)) return fail(*problem);
         demo = std::get<nova::DemoScript>(std::move(read));
     }
@@ -82,9 +61,10 @@ int main(int argc, char** argv) {
         std::error_code ignored;
         recordExisted = std::filesystem::exists(*line.recordFile, ignored);
         if (std::filesystem::is_directory(*line.recordFile, ignored))
-            return fail("cannot write demo file '" + *line.recordFile + "': it is a directory");
+            return fail("cannot write demo file '" + nova::printable(*line.recordFile) + "': it is a directory");
         record = std::fopen(line.recordFile->c_str(), "a");
-        if (record == nullptr) return fail("cannot write demo file '" + *line.recordFile + "': " + std::strerror(errno));
+        if (record == nullptr)
+            return fail("cannot write demo file '" + nova::printable(*line.recordFile) + "': " + std::strerror(errno));
     }
     const int status = nova::runLive({record, demo ? &*demo : nullptr, line.mute});
     if (status == 2 && record != nullptr) {
@@ -93,7 +73,7 @@ int main(int argc, char** argv) {
         return status;
     }
     if (record != nullptr && std::fclose(record) != 0) {
-        std::fprintf(stderr, "nova-gate: writing demo file '%s' failed\n", line.recordFile->c_str());
+        std::fprintf(stderr, "nova-gate: writing demo file '%s' failed\n", nova::printable(*line.recordFile).c_str());
         return status == 0 ? 1 : status;
     }
     return status;
