@@ -16,7 +16,7 @@
 
 #include "console/sound.h"
 #include "game/game_state.h"
-#include "game/phase.h"
+#include "loop/phase_loop.h"
 #include "platform/demo_file.h"
 #include "platform/headless.h"
 

@@ -186,6 +186,35 @@ TEST_F(BinaryTest, HelpAndVersion) {
     EXPECT_EQ(version.out.rfind("nova-gate ", 0), 0U);
 }
 
+// Output that cannot be written (a full disk, a closed standard output) ends with one
+// line naming the reason and the status for lost output, never as if all was well.
+TEST_F(BinaryTest, LostOutputIsReported) {
+    const auto demo = writeDemo("stage.demo", "@11 9").string();
+    struct Case {
+        std::string arguments;
+        std::string redirection;
+        std::string reason;
+    };
+    const std::string full = ">/dev/full", closed = ">&-";
+    const std::string noSpace = "No space left on device", badDescriptor = "Bad file descriptor";
+    const Case cases[] = {
+        {"--replay " + demo + " --headless --trace --dump", full, noSpace},
+        {"--replay " + demo + " --headless --trace --dump", closed, badDescriptor},
+        {"--replay " + demo + " --headless", full, noSpace},
+        {"--help", full, noSpace},
+        {"--help", closed, badDescriptor},
+        {"--version", full, noSpace},
+        {"--version", closed, badDescriptor},
+    };
+    for (const Case& c : cases) {
+        const std::string command =
+            std::string(NOVA_BINARY) + " " + c.arguments + " </dev/null " + c.redirection + " 2>" + (dir / "err").string();
+        const int raw = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 3) << command;
+        EXPECT_EQ(readFile(dir / "err"), "nova-gate: cannot write to standard output: " + c.reason + "\n") << command;
+    }
+}
+
 TEST_F(BinaryTest, HeadlessTraceFollowsTheContract) {
     const auto demo = writeDemo("stage.demo", "@11 . 5 @1573039").string();
     const Outcome outcome = run("--replay " + demo + " --headless --trace");

@@ -6,7 +6,7 @@
 #include "console/cp437.h"
 #include "console/run_observer.h"
 #include "game/game_state.h"
-#include "game/phase.h"
+#include "loop/phase_loop.h"
 
 namespace nova {
 

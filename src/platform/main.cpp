@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/checked_output.h"
 #include "platform/command_line.h"
 #include "platform/demo_file.h"
 #include "platform/demo_load.h"
@@ -21,13 +22,24 @@ int fail(const std::string& problem) {
     return 2;
 }
 
+// Standard output as the headless run, --help and --version write it.
+nova::CheckedOutput standardOutput() { return nova::CheckedOutput(stdout, "standard output"); }
+
+int finish(nova::CheckedOutput& out, int status) {
+    if (const auto problem = out.finish()) {
+        std::fprintf(stderr, "nova-gate: %s\n", problem->c_str());
+        return nova::kOutputLostStatus;
+    }
+    return status;
+}
+
 int runHeadless(nova::DemoScript script, const nova::CommandLine& line) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    const nova::TextSink out = [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); };
-    const nova::EndReason reason = nova::runHeadless(std::move(script), {line.trace, line.dump}, out);
-    std::fflush(stdout);
-    return reason == nova::EndReason::error ? 1 : 0;
+    nova::CheckedOutput out = standardOutput();
+    const nova::TextSink sink = [&out](std::string_view text) { out.write(text); };
+    const nova::EndReason reason = nova::runHeadless(std::move(script), {line.trace, line.dump}, sink);
+    return finish(out, reason == nova::EndReason::error ? 1 : 0);
 }
 
 }  // namespace
@@ -37,13 +49,10 @@ int main(int argc, char** argv) {
     if (const auto* error = std::get_if<nova::CommandLineError>(&parsed))
         return fail(error->problem + " (see nova-gate --help)");
     const auto& line = std::get<nova::CommandLine>(parsed);
-    if (line.help) {
-        std::fputs(nova::usageText().c_str(), stdout);
-        return 0;
-    }
-    if (line.version) {
-        std::printf("nova-gate %s\n", NOVA_VERSION);
-        return 0;
+    if (line.help || line.version) {
+        nova::CheckedOutput out = standardOutput();
+        out.write(line.help ? nova::usageText() : "nova-gate " NOVA_VERSION "\n");
+        return finish(out, 0);
     }
 
     std::optional<nova::DemoScript> demo;
