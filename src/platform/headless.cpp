@@ -17,6 +17,7 @@ void VirtualClock::sleepUntil(std::chrono::nanoseconds deadline) {
 }
 
 void DemoKeySource::deliverPresses(Keyboard& keyboard) {
+    if (beforePoll) beforePoll();
     const std::vector<KeyPress>* presses = reader_.nextPoll();
     if (presses == nullptr) throw RunEnd{EndReason::keys};
     for (const KeyPress& press : *presses) keyboard.press(press);
