@@ -75,6 +75,8 @@ start_game() {  # name command...
     "${tmux[@]}" send-keys -t "$name" Enter
 }
 
+# Checks that look for the status panel choose speed 1: at 9 the game can be over between
+# two looks at the screen on a busy machine.
 screen_of() { "${tmux[@]}" capture-pane -p -t "$1"; }
 # A screen as text without trailing blanks and blank last lines.
 trimmed() { sed 's/ *$//' | awk '{ line[NR] = $0 } END { n = NR; while (n > 0 && line[n] == "") n--; for (i = 1; i <= n; i++) print line[i] }'; }
@@ -194,7 +196,7 @@ check_suspend() {
         fail "Ctrl-Z stops the game with the cursor shown and the normal screen back" "cursor and alternate screen: $flags"
     fi
     "${tmux[@]}" send-keys -t "$name" fg Enter
-    if within 5 shows "$name" "SETUP : ENTER SPEED (1-9)" && "${tmux[@]}" send-keys -t "$name" 9 &&
+    if within 5 shows "$name" "SETUP : ENTER SPEED (1-9)" && "${tmux[@]}" send-keys -t "$name" 1 &&
         within 5 shows "$name" "SPACE LIFE:"; then
         pass "fg brings the title screen back and the game takes its speed key"
     else
@@ -215,7 +217,7 @@ check_small_terminal() {
         fail "a 70 x 20 terminal shows the too-small notice" "$(screen_of small | head -3 | tr '\n' '|')"
     fi
     "${tmux[@]}" resize-window -t small -x 80 -y 25
-    if within 10 shows small "SETUP : ENTER SPEED (1-9)" && "${tmux[@]}" send-keys -t small 9 && within 5 shows small "SPACE LIFE:"; then
+    if within 10 shows small "SETUP : ENTER SPEED (1-9)" && "${tmux[@]}" send-keys -t small 1 && within 5 shows small "SPACE LIFE:"; then
         pass "resized to 80 x 25, the game goes on from the title screen"
     else
         fail "resized to 80 x 25, the game goes on" "$(screen_of small | head -3 | tr '\n' '|')"
