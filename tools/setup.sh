@@ -7,7 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-game_packages=(g++ cmake ninja-build pkg-config libncurses-dev libsdl2-dev)
+# The game draws screenshots with Unifont's glyphs and writes them with libpng; it writes
+# sound with libsndfile.
+game_packages=(g++ cmake ninja-build pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libpng-dev unifont)
 # The tests also read the manual page with man and play the game in tmux.
 test_packages=(libgtest-dev man-db tmux)
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` into a temporary prefix: the program lands in bin/ and runs from there,
-# `man 6 nova-gate` finds the manual page, and the documents and example demos are in
-# share/doc/nova-gate.
+# `man 6 nova-gate` finds the manual page, the documents and example demos are in
+# share/doc/nova-gate, the desktop entry and its icon where desktops look for them.
 #
 # Usage: tests/install_checks/install.sh path/to/build-directory
 set -uo pipefail
@@ -44,4 +44,6 @@ for document in README.md replay-and-trace.md; do
 done
 check "example demos in share/doc/nova-gate/examples" eval \
     '"$prefix/bin/nova-gate" --replay "$prefix/share/doc/nova-gate/examples/game_full.demo" --headless'
+check "the desktop entry in share/applications" test -f "$prefix/share/applications/nova-gate.desktop"
+check "its icon in share/icons/hicolor" test -f "$prefix/share/icons/hicolor/192x192/apps/nova-gate.png"
 exit "$failed"

@@ -28,7 +28,7 @@ else
 fi
 
 # Each option stands at the head of its own entry in OPTIONS, in bold.
-described=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$page" | grep -o '^\.BI\? \\-\\-[a-z-]*' | sed 's/.* //; s/\\-/-/g')
+described=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$page" | grep -o '^\.BI\? \\-\\-[-a-z\\]*' | sed 's/.* //; s/\\-/-/g')
 for option in $("$binary" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
     if grep -qx -- "$option" <<<"$described"; then
         echo "ok    $option is described"
