@@ -25,11 +25,33 @@ void DemoKeySource::deliverPresses(Keyboard& keyboard) {
 
 HeadlessRig::HeadlessRig(DemoScript script) : script_(std::move(script)) {
     keyboard_.attach(keys_);
+    pacing_.setObserver(&cutPause_);
     clock_.onTimePassed = [this](std::chrono::nanoseconds span) { sound_.passTime(span); };
 }
 
+void CutPauseWatch::seeded(std::uint32_t state) {
+    if (next != nullptr) next->seeded(state);
+}
+
+void CutPauseWatch::paused(int units) {
+    if (next != nullptr) next->paused(units);
+    if (reader_.pauseEndsRun()) throw RunEnd{EndReason::keys};
+}
+
+void CutPauseWatch::toneRequested(int frequency, double ticks) {
+    if (next != nullptr) next->toneRequested(frequency, ticks);
+}
+
+void CutPauseWatch::beeped() {
+    if (next != nullptr) next->beeped();
+}
+
+void CutPauseWatch::musicPlayed(std::string_view music) {
+    if (next != nullptr) next->musicPlayed(music);
+}
+
 void HeadlessRig::setObserver(RunObserver* observer) {
-    pacing_.setObserver(observer);
+    cutPause_.next = observer;
     sound_.setObserver(observer);
 }
 
