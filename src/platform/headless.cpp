@@ -11,22 +11,32 @@
 namespace nova {
 
 void VirtualClock::sleepUntil(std::chrono::nanoseconds deadline) {
-    if (deadline <= now_) return;
-    if (onTimePassed) onTimePassed(deadline - now_);
-    now_ = deadline;
+    if (deadline > now_) pass(deadline - now_);
+}
+
+void VirtualClock::pass(std::chrono::nanoseconds span) {
+    now_ += span;
+    for (const Listener& listener : listeners_) listener(span);
 }
 
 void DemoKeySource::deliverPresses(Keyboard& keyboard) {
     if (beforePoll) beforePoll();
     const std::vector<KeyPress>* presses = reader_.nextPoll();
     if (presses == nullptr) throw RunEnd{EndReason::keys};
+    if (onPoll) onPoll(++polls_);
     for (const KeyPress& press : *presses) keyboard.press(press);
 }
 
 HeadlessRig::HeadlessRig(DemoScript script) : script_(std::move(script)) {
     keyboard_.attach(keys_);
     pacing_.setObserver(&cutPause_);
-    clock_.onTimePassed = [this](std::chrono::nanoseconds span) { sound_.passTime(span); };
+    clock_.listen([this](std::chrono::nanoseconds span) { sound_.passTime(span); });
+}
+
+void HeadlessRig::playSoundThrough(VirtualClock::Listener render) {
+    clock_.listen(std::move(render));
+    sound_.runOnAudioStream(clock_);
+    sound_.setWaitEndedHook([this] { pacing_.restart(); });
 }
 
 void CutPauseWatch::seeded(std::uint32_t state) {
@@ -129,6 +139,7 @@ EndReason runHeadless(DemoScript script, HeadlessOptions options, const TextSink
     HeadlessRig rig(std::move(script));
     TraceWriter writer(rig.console(), options, out);
     rig.setObserver(&writer);
+    for (HeadlessSink* sink : options.sinks) sink->started(rig);
     GameState game;
     EndReason reason = EndReason::quit;
     try {
@@ -137,9 +148,27 @@ EndReason runHeadless(DemoScript script, HeadlessOptions options, const TextSink
         reason = end.reason;
     }
     rig.services().sound.drain();
+    for (HeadlessSink* sink : options.sinks) sink->ended(rig);
     if (options.trace) out("end " + std::string(endReasonName(reason)) + " " + hex64(rig.console().hash()) + "\n");
     out(screenDump(rig.console()));
     return reason;
+}
+
+ScreenAtPoll screenAtPoll(DemoScript script, std::uint64_t poll) {
+    HeadlessRig rig(std::move(script));
+    ScreenAtPoll result;
+    rig.setPollWatcher([&](std::uint64_t number) {
+        result.pollsMade = number;
+        if (number < poll) return;
+        result.screen = rig.console();
+        throw RunEnd{EndReason::keys};  // nothing after this poll can change the picture
+    });
+    GameState game;
+    try {
+        playGame(game, rig.services());
+    } catch (const RunEnd&) {
+    }
+    return result;
 }
 
 }  // namespace nova
