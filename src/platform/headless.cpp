@@ -22,6 +22,8 @@ void VirtualClock::pass(std::chrono::nanoseconds span) {
 void DemoKeySource::deliverPresses(Keyboard& keyboard) {
     if (beforePoll) beforePoll();
     const std::vector<KeyPress>* presses = reader_.nextPoll();
+    // The demo is used up: the exception unwinds the phases, which hold no resources and
+    // stay plain sequential code without a check after every poll.
     if (presses == nullptr) throw RunEnd{EndReason::keys};
     if (onPoll) onPoll(++polls_);
     for (const KeyPress& press : *presses) keyboard.press(press);
@@ -29,6 +31,7 @@ void DemoKeySource::deliverPresses(Keyboard& keyboard) {
 
 HeadlessRig::HeadlessRig(DemoScript script) : script_(std::move(script)) {
     keyboard_.attach(keys_);
+    pacing_.setObserver(&cutPause_);
     clock_.listen([this](std::chrono::nanoseconds span) { sound_.passTime(span); });
 }
 
@@ -38,8 +41,29 @@ void HeadlessRig::playSoundThrough(VirtualClock::Listener render) {
     sound_.setWaitEndedHook([this] { pacing_.restart(); });
 }
 
+void CutPauseWatch::seeded(std::uint32_t state) {
+    if (next != nullptr) next->seeded(state);
+}
+
+void CutPauseWatch::paused(int units) {
+    if (next != nullptr) next->paused(units);
+    if (reader_.pauseEndsRun()) throw RunEnd{EndReason::keys};
+}
+
+void CutPauseWatch::toneRequested(int frequency, double ticks) {
+    if (next != nullptr) next->toneRequested(frequency, ticks);
+}
+
+void CutPauseWatch::beeped() {
+    if (next != nullptr) next->beeped();
+}
+
+void CutPauseWatch::musicPlayed(std::string_view music) {
+    if (next != nullptr) next->musicPlayed(music);
+}
+
 void HeadlessRig::setObserver(RunObserver* observer) {
-    pacing_.setObserver(observer);
+    cutPause_.next = observer;
     sound_.setObserver(observer);
 }
 
@@ -120,6 +144,8 @@ EndReason runHeadless(DemoScript script, HeadlessOptions options, const TextSink
     for (HeadlessSink* sink : options.sinks) sink->started(rig);
     GameState game;
     EndReason reason = EndReason::quit;
+    // A run ends here when the services end it from outside the game's rules; the phases
+    // it unwinds hold nothing that needs releasing.
     try {
         playGame(game, rig.services());
     } catch (const RunEnd& end) {
