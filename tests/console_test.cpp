@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/run_end.h"
@@ -127,16 +130,79 @@ TEST(ConsoleTest, RequestOutsideALimitShowsTheErrorAndEndsTheRun) {
     }
 }
 
-TEST(ConsoleTest, HashIsFnv1aOverGlyphsAndAttributes) {
-    Console console;
-    std::uint64_t expected = 0xcbf29ce484222325ULL;
-    for (int i = 0; i < 2000; ++i) {
-        expected = (expected ^ 0x20) * 0x100000001b3ULL;
-        expected = (expected ^ 0x07) * 0x100000001b3ULL;
+// Expected hashes worked out apart from the game (a few lines of Python over the cells
+// each screen must hold), so the trace's hash is checked as its definition gives it.
+TEST(ConsoleTest, HashOfKnownScreens) {
+    struct Case {
+        const char* screen;
+        void (*draw)(Console&);
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {"blank", [](Console&) {}, 0x4915b93824ccc865ULL},
+        {"cleared in yellow on blue",
+         [](Console& console) {
+             console.setColour(14, 1);
+             console.clearScreen();
+         },
+         0x4289105730198da5ULL},
+        {"a word at the top left", [](Console& console) { console.printAt(1, 1, "NOVA-GATE"); }, 0x8d2ee67628cb05a1ULL},
+        {"blinking shades mid-screen",
+         [](Console& console) {
+             console.setColour(20, 4);
+             console.printAt(12, 40, "\xB0\xDB");
+         },
+         0xb163ef27d32ad822ULL},
+        {"first and last rows",
+         [](Console& console) {
+             console.setColour(15, 0);
+             console.locate(1, 1);
+             console.printText("<");
+             console.locate(25, 79);
+             console.printText(">");
+         },
+         0x1b6ca6c3fcdfcda7ULL},
+    };
+    for (const Case& c : cases) {
+        Console console;
+        c.draw(console);
+        EXPECT_EQ(console.hash(), c.hash) << c.screen;
     }
-    EXPECT_EQ(console.hash(), expected);
-    console.printAt(1, 1, "A");
-    EXPECT_NE(console.hash(), expected);
+}
+
+// FNV-1a over the cells as they stand, written out here on its own.
+std::uint64_t referenceHash(const Console& console) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (int row = 1; row <= Console::kRows; ++row) {
+        for (int column = 1; column <= Console::kColumns; ++column) {
+            hash = (hash ^ console.cell(row, column).glyph) * 0x100000001b3ULL;
+            hash = (hash ^ console.cell(row, column).attribute) * 0x100000001b3ULL;
+        }
+    }
+    return hash;
+}
+
+// The console hashes again only what changed since it last hashed; whatever the mix of
+// prints, scrolls and clears in between, the hash is the one of the whole screen.
+TEST(ConsoleTest, HashAfterChangesIsTheWholeScreensHash) {
+    std::mt19937 random(7);
+    const auto roll = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    Console console;
+    for (int step = 0; step < 3000; ++step) {
+        switch (roll(0, 19)) {
+            case 0: console.clearScreen(); break;
+            case 1: console.printAt(roll(23, 25), 1, "scrolls"); break;
+            case 2: console.setColour(roll(0, 31), roll(0, 7)); break;
+            case 3: console.printAt(roll(1, 25), roll(1, 80), ""); break;  // a new line only
+            default: {
+                const std::string text(static_cast<std::size_t>(roll(1, 6)), static_cast<char>(roll(32, 255)));
+                console.locate(roll(1, 25), roll(1, 80));
+                console.printText(text);
+            }
+        }
+        if (roll(0, 2) != 0) continue;
+        ASSERT_EQ(console.hash(), referenceHash(console)) << "step " << step;
+    }
 }
 
 TEST(Cp437Test, LiteralsBecomeOneBytePerGlyph) {
