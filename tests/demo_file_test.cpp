@@ -1,13 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/demo_file.h"
 #include "support.h"
 
 namespace nova {
 namespace {
+
+// Every poll the reader hands out, written back as its token.
+std::vector<std::string> pollTokens(const DemoScript& script) {
+    DemoReader reader(script);
+    std::vector<std::string> tokens;
+    while (const auto* presses = reader.nextPoll()) tokens.push_back(pollTokenText(*presses));
+    return tokens;
+}
 
 TEST(DemoFileTest, TokensCommentsAndRuns) {
     const auto parsed = parseDemo("# a demo\n@0011 . .3\t8+8+SPACE # fire\r\nF10 x@ \n");
@@ -18,15 +34,38 @@ TEST(DemoFileTest, TokensCommentsAndRuns) {
 
     const auto good = parseDemo("# a demo\n@0011 . .3\t8+8+SPACE # fire\r\nF10 ~ ! z PLUS+DOT");
     ASSERT_TRUE(std::holds_alternative<DemoScript>(good));
-    const auto& items = std::get<DemoScript>(good).items;
-    ASSERT_EQ(items.size(), 9U);
-    EXPECT_EQ(items[0].kind, DemoItem::Kind::timeOfDay);
-    EXPECT_EQ(items[0].ticks, 11U);
-    EXPECT_EQ(items[2].repeat, 3U);
-    EXPECT_EQ(items[3].presses, (std::vector<KeyPress>{KeyPress::character('8'), KeyPress::character('8'),
-                                                        KeyPress::character(' ')}));
-    EXPECT_EQ(items[4].presses, std::vector<KeyPress>{KeyPress::function(10)});
-    EXPECT_EQ(items[8].presses, (std::vector<KeyPress>{KeyPress::character('+'), KeyPress::character('.')}));
+    const auto& script = std::get<DemoScript>(good);
+    EXPECT_EQ(DemoReader(script).readTimeOfDay(), 11U);
+    EXPECT_EQ(pollTokens(script), (std::vector<std::string>{".", ".", ".", ".", "8+8+SPACE", "F10", "~", "!", "z",
+                                                             "PLUS+DOT"}));
+}
+
+TEST(DemoFileTest, RunsOfTheSamePollAreOneItem) {
+    const auto script = std::get<DemoScript>(parseDemo(". .3 . 8 8 .2 @5 . 9+9 9+9 9"));
+    // Five empty polls, two 8s, two empty, the time, one empty, two 9+9s, one 9.
+    ASSERT_EQ(script.items.size(), 7U);
+    const std::uint32_t numbers[] = {5, 2, 2, 5, 1, 2, 1};
+    for (std::size_t i = 0; i < script.items.size(); ++i) EXPECT_EQ(script.items[i].number, numbers[i]) << i;
+    EXPECT_EQ(script.presses.size(), 4U);  // 8, 9, 9, 9
+    EXPECT_EQ(pollTokens(script), (std::vector<std::string>{".", ".", ".", ".", ".", "8", "8", ".", ".", ".", "9+9",
+                                                             "9+9", "9"}));
+}
+
+TEST(DemoFileTest, LineEndsOfEveryKindCount) {
+    struct Case {
+        const char* text;
+        int line;
+    };
+    const Case cases[] = {
+        {"8\r9\rbad", 3},    {"8\r\n9\r\nbad", 3}, {"8\n9\nbad", 3}, {"\r\r\nbad", 3},
+        {"# note\rbad", 2}, {"\n\r\n\rbad", 4},   {"8\r\rbad", 3},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parseDemo(c.text);
+        ASSERT_TRUE(std::holds_alternative<DemoError>(parsed)) << c.text;
+        EXPECT_EQ(std::get<DemoError>(parsed).line, c.line) << c.text;
+        EXPECT_EQ(std::get<DemoError>(parsed).token, "bad") << c.text;
+    }
 }
 
 TEST(DemoFileTest, NamedKeys) {
@@ -62,6 +101,8 @@ TEST(DemoFileTest, MalformedTokensNameLineAndToken) {
         {".0", 1, ".0"},                {".x", 1, ".x"},               {".99999999999", 1, ".99999999999"},
         {"F13", 1, "F13"},              {"\n\n\xC3\xA9", 3, "\\xc3\\xa9"}, {"ab", 1, "ab"},
         {"@99999999999999999999999", 1, "@99999999999999999999999"},
+        {"8\x1b[2J", 1, "8\\x1b[2J"},   {"a\\b", 1, "a\\\\b"},
+        {"12345678901234567890123456789012345678901234567890", 1, "1234567890123456789012345678901234567890..."},
     };
     for (const Case& c : cases) {
         const auto parsed = parseDemo(c.text);
@@ -95,6 +136,7 @@ TEST(DemoFileTest, WrittenDemoReadsBackTheSame) {
     writer.poll("F10");
     writer.poll(".");
     writer.finish();
+    EXPECT_FALSE(writer.failure().has_value());
     std::rewind(file);
     std::string text;
     for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text += static_cast<char>(c);
@@ -106,6 +148,72 @@ TEST(DemoFileTest, WrittenDemoReadsBackTheSame) {
     EXPECT_EQ(reader.readTimeOfDay(), 11U);
     for (int i = 0; i < 40; ++i) EXPECT_TRUE(reader.nextPoll()->empty());
     EXPECT_EQ(reader.nextPoll()->size(), 2U);
+}
+
+// A stretch of play as a recording writes it: presses, empty polls and time readings.
+void writeSomePlay(DemoWriter& writer) {
+    for (std::uint32_t i = 0; i < 3000; ++i) {
+        writer.timeOfDay(i * 523 % 1573040);
+        writer.poll(i % 3 == 0 ? "8+SPACE" : "F10");
+        for (std::uint32_t dot = 0; dot < i % 4; ++dot) writer.poll(".");
+    }
+    writer.finish();
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(DemoWriterTest, AFileThatTakesNothingIsReported) {
+    std::FILE* file = std::fopen("/dev/full", "w");
+    ASSERT_NE(file, nullptr);
+    DemoWriter writer(file);
+    writeSomePlay(writer);
+    std::fclose(file);
+    EXPECT_EQ(writer.failure(), "No space left on device");
+}
+
+// The file fills up part way (a limit on the file's size stands in for a full disk): the
+// failure is reported, and the file holds the recording up to a whole token.
+TEST(DemoWriterTest, AFileCutByAFailureEndsWithAWholeToken) {
+    const std::string path = testing::TempDir() + "nova-cut-" + std::to_string(::getpid()) + ".demo";
+    std::string full;
+    {
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        DemoWriter writer(file);
+        writeSomePlay(writer);
+        std::fclose(file);
+        full = contents(path);
+    }
+    for (const rlim_t limit : {rlim_t{50}, rlim_t{100}, rlim_t{4000}, rlim_t{4100}, rlim_t{9999}, rlim_t{20000}}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            std::FILE* file = std::fopen(path.c_str(), "w");
+            DemoWriter writer(file);
+            writeSomePlay(writer);
+            std::fclose(file);
+            ::_exit(writer.failure() == "File too large" ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failure is reported, limit " << limit;
+
+        const std::string cut = contents(path);
+        EXPECT_LE(cut.size(), limit);
+        EXPECT_EQ(full.compare(0, cut.size(), cut), 0) << "a prefix of the whole recording, limit " << limit;
+        EXPECT_TRUE(cut.size() < full.size() && (cut.empty() || cut.back() == '\n' || full[cut.size()] == ' ' ||
+                                                 full[cut.size()] == '\n'))
+            << "ends with a whole token, limit " << limit;
+        EXPECT_TRUE(std::holds_alternative<DemoScript>(parseDemo(cut))) << limit;
+    }
+    std::remove(path.c_str());
 }
 
 TEST(DemoFileTest, PressesWithoutATokenAreLeftOut) {

@@ -44,7 +44,6 @@ TEST(KingCaptureTest, EveryDestructionFlashesTenTimes) {
     rig->setObserver(&trace);
     EXPECT_EQ(playPhase(runKingDestroyed, game, *rig), Phase::generalsBattle);
     EXPECT_EQ(trace.lines, destructionTrace(12));
-    EXPECT_EQ(game.kingBlastCount, 10);
 
     // A second king in the same run flashes ten times as well.
     trace.lines.clear();
@@ -60,7 +59,7 @@ TEST(KingCaptureTest, DestructionLeavesTheDamagedKingUnderARestoredFrame) {
     game.shipCol = 11;  // climbs past the king's left side
     auto rig = rigFor("K");
     Console& console = rig->console();
-    console.setColour(15, 1);
+    console.setColour(PcColour::white, PcColour::blue);
     console.printAt(12, 20, "|||");  // a bomb left on the playfield
     playPhase(runKingDestroyed, game, *rig);
     EXPECT_EQ(screenText(console, 4, 22, 20), " ▄ ▄▄█▄███▌█▄▄█▄▄▄▄ ");

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "console/run_observer.h"
+#include "console/time_of_day.h"
 
 namespace nova {
 
@@ -15,7 +16,7 @@ std::int64_t roundHalfEven(double value) {
 }
 
 std::uint32_t timeOfDaySeed(std::uint32_t ticks) {
-    const double seconds = static_cast<double>(ticks) * 0.0549254932;
+    const double seconds = static_cast<double>(ticks) * kSecondsPerTimeOfDayTick;
     return std::bit_cast<std::uint32_t>(static_cast<float>(seconds));
 }
 
