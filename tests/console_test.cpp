@@ -143,20 +143,20 @@ TEST(ConsoleTest, HashOfKnownScreens) {
         {"blank", [](Console&) {}, 0x4915b93824ccc865ULL},
         {"cleared in yellow on blue",
          [](Console& console) {
-             console.setColour(14, 1);
+             console.setColour(PcColour::yellow, PcColour::blue);
              console.clearScreen();
          },
          0x4289105730198da5ULL},
         {"a word at the top left", [](Console& console) { console.printAt(1, 1, "NOVA-GATE"); }, 0x8d2ee67628cb05a1ULL},
         {"blinking shades mid-screen",
          [](Console& console) {
-             console.setColour(20, 4);
+             console.setColour(blinking(PcColour::red), PcColour::red);
              console.printAt(12, 40, "\xB0\xDB");
          },
          0xb163ef27d32ad822ULL},
         {"first and last rows",
          [](Console& console) {
-             console.setColour(15, 0);
+             console.setColour(PcColour::white, PcColour::black);
              console.locate(1, 1);
              console.printText("<");
              console.locate(25, 79);
@@ -193,7 +193,10 @@ TEST(ConsoleTest, HashAfterChangesIsTheWholeScreensHash) {
         switch (roll(0, 19)) {
             case 0: console.clearScreen(); break;
             case 1: console.printAt(roll(23, 25), 1, "scrolls"); break;
-            case 2: console.setColour(roll(0, 31), roll(0, 7)); break;
+            case 2:
+                console.setForeground(roll(0, 31));
+                console.setBackground(roll(0, 15));
+                break;
             case 3: console.printAt(roll(1, 25), roll(1, 80), ""); break;  // a new line only
             default: {
                 const std::string text(static_cast<std::size_t>(roll(1, 6)), static_cast<char>(roll(32, 255)));
