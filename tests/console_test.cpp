@@ -131,9 +131,9 @@ TEST(ConsoleTest, RequestOutsideALimitShowsTheErrorAndEndsTheRun) {
     }
 }
 
-// Expected hashes worked out apart from the game (a few lines of Python over the cells
-// each screen must hold), so the trace's hash is checked as its definition gives it.
-TEST(ConsoleTest, HashOfKnownScreens) {
+// The hashes were worked out apart from the console, by a few lines of Python doing 64-bit
+// FNV-1a over glyph then attribute of each cell, row by row, of what each screen must hold.
+TEST(ConsoleTest, HashIsFnv1aOverGlyphsAndAttributes) {
     struct Case {
         const char* screen;
         void (*draw)(Console&);
@@ -141,6 +141,14 @@ TEST(ConsoleTest, HashOfKnownScreens) {
     };
     const Case cases[] = {
         {"blank", [](Console&) {}, 0x4915b93824ccc865ULL},
+        {"grey A in the corner", [](Console& console) { console.printAt(1, 1, "A"); }, 0xd0731a3d14de7a84ULL},
+        {"yellow on blue A in the corner",
+         [](Console& console) {
+             console.setColour(PcColour::yellow, PcColour::blue);
+             console.printAt(1, 1, "A");
+         },
+         0x036537fe2df359d7ULL},
+        {"grey A on row 2", [](Console& console) { console.printAt(2, 1, "A"); }, 0xf13a512ff136f804ULL},
         {"cleared in yellow on blue",
          [](Console& console) {
              console.setColour(PcColour::yellow, PcColour::blue);
