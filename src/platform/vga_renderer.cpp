@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "platform/pc_display.h"
 
 namespace nova {
 
