@@ -1,0 +1,40 @@
+# The page: the game compiled to WebAssembly with Emscripten, and the files a web server
+# hands out with it. Built by
+#   emcmake cmake -S . -B build-web -G Ninja && cmake --build build-web
+# into build-web/page/.
+
+set(NOVA_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
+
+add_executable(nova-page
+  src/platform/page_audio.cpp
+  src/platform/page_front_end.cpp
+  src/platform/page_main.cpp)
+target_link_libraries(nova-page PRIVATE nova_platform)
+set_target_properties(nova-page PROPERTIES
+  OUTPUT_NAME nova-gate
+  SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${NOVA_PAGE_DIR})
+target_link_options(nova-page PRIVATE
+  # The game's waits (pauses, key waits, tune waits) sleep; Asyncify turns each sleep into
+  # a return to the browser and back, so the game code stays as it is.
+  -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH
+  -sENVIRONMENT=web
+  -sMODULARIZE
+  -sEXPORT_NAME=createNovaGate
+  -sINVOKE_RUN=0
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
+  -sEXPORTED_RUNTIME_METHODS=[callMain,FS,stringToUTF8,lengthBytesUTF8]
+  -sFORCE_FILESYSTEM)
+
+# Debian's Emscripten runs its JavaScript optimizer with whatever `node` is on the path;
+# one that is not Debian's own does not look where Debian keeps the optimizer's modules.
+if(EXISTS /usr/share/nodejs)
+  set_target_properties(nova-page PROPERTIES
+    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
+endif()
+
+foreach(file index.html page.js page.css)
+  configure_file(web/${file} ${NOVA_PAGE_DIR}/${file} COPYONLY)
+endforeach()
