@@ -115,12 +115,10 @@ std::optional<DemoScript> readDemo(const std::filesystem::path& path) {
 // The same demo with its speed key made "1": the title takes polls until one finds a
 // digit 1-9, so the first such press is the speed key.
 DemoScript atSpeedKeyOne(DemoScript script) {
-    for (DemoItem& item : script.items) {
-        for (KeyPress& press : item.presses) {
-            if (press.code < '1' || press.code > '9') continue;
-            press.code = '1';
-            return script;
-        }
+    for (KeyPress& press : script.presses) {
+        if (press.code < '1' || press.code > '9') continue;
+        press.code = '1';
+        return script;
     }
     return script;
 }

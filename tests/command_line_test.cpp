@@ -2,7 +2,10 @@
 // and the trace and screen format of headless runs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "platform/command_line.h"
+#include "platform/printable.h"
 
 namespace nova {
 namespace {
@@ -44,6 +48,24 @@ protected:
     }
 
     // Runs the game with standard input not a terminal.
+    // Runs the game with these arguments exactly as given, bytes no shell would pass.
+    Outcome runWith(const std::vector<std::string>& arguments) {
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, (dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 2, (dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> argv{const_cast<char*>(NOVA_BINARY)};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, NOVA_BINARY, &files, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&files);
+        int raw = 0;
+        if (spawned != 0 || ::waitpid(child, &raw, 0) != child) return {};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out"), readFile(dir / "err")};
+    }
+
     Outcome run(const std::string& arguments) {
         const std::string command = std::string(NOVA_BINARY) + " " + arguments + " </dev/null >" +
                                     (dir / "out").string() + " 2>" + (dir / "err").string();
@@ -88,6 +110,7 @@ TEST_F(BinaryTest, DemoFileProblemsAreNamed) {
         {writeDemo("bad.demo", "# fine\n. . 1\n\n8 +8\n").string(), "line 4"},
         {writeDemo("bad2.demo", "@12 . SPACEBAR").string(), "'SPACEBAR'"},
         {dir.string(), "cannot read"},
+        {writeDemo("old_mac.demo", "# CR line ends\r. .\r\rSPACEBAR\r").string(), "line 4"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run("--replay " + c.file + " --headless --trace");
@@ -98,6 +121,62 @@ TEST_F(BinaryTest, DemoFileProblemsAreNamed) {
     }
 }
 
+TEST_F(BinaryTest, AnUnreadableDemoGetsTheSystemsReason) {
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir.string(), ": Is a directory"},
+        {"/proc/self/mem", ": Input/output error"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run("--replay " + c.file + " --headless");
+        EXPECT_EQ(outcome.status, 2) << c.file;
+        EXPECT_EQ(outcome.err, "nova-gate: cannot read demo file '" + c.file + "'" + c.reason + "\n");
+    }
+}
+
+// A path or an argument is shown with its control characters made visible: the message
+// stays one line and sends nothing to the terminal but text.
+TEST_F(BinaryTest, PathsAndArgumentsAreShownEscaped) {
+    const std::string odd = "new\nline\x1b[31m\x9b\\";
+    const std::string shown = "new\\x0aline\\x1b[31m\\x9b\\\\";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--" + odd}, "unknown argument '--" + shown + "' (see nova-gate --help)"},
+        {{"--replay", (dir / odd).string(), "--headless"},
+         "cannot read demo file '" + (dir / shown).string() + "': No such file or directory"},
+        {{"--replay", writeDemo(odd + ".demo", ". .\nx@").string(), "--headless"},
+         "demo file '" + (dir / shown).string() + ".demo', line 2: unknown key or malformed join: 'x@'"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = runWith(c.arguments);
+        EXPECT_EQ(outcome.status, 2) << c.message;
+        EXPECT_EQ(outcome.err, "nova-gate: " + c.message + "\n");
+    }
+}
+
+TEST(PrintableTest, ControlCharactersAndOtherBytesAreEscaped) {
+    struct Case {
+        std::string_view text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"demos/a b.demo", "demos/a b.demo"},
+        {"tab\there", "tab\\x09here"},
+        {"cr\r", "cr\\x0d"},
+        {std::string_view("nul\0", 4), "nul\\x00"},
+        {"del\x7f", "del\\x7f"},
+        {"\xc3\xa9t\xc3\xa9", "\\xc3\\xa9t\\xc3\\xa9"},
+        {"back\\slash", "back\\\\slash"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(printable(c.text), c.shown) << c.shown;
+}
+
 TEST_F(BinaryTest, HelpAndVersion) {
     const Outcome help = run("--help");
     EXPECT_EQ(help.status, 0);
@@ -105,6 +184,35 @@ TEST_F(BinaryTest, HelpAndVersion) {
     const Outcome version = run("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("nova-gate ", 0), 0U);
+}
+
+// Output that cannot be written (a full disk, a closed standard output) ends with one
+// line naming the reason and the status for lost output, never as if all was well.
+TEST_F(BinaryTest, LostOutputIsReported) {
+    const auto demo = writeDemo("stage.demo", "@11 9").string();
+    struct Case {
+        std::string arguments;
+        std::string redirection;
+        std::string reason;
+    };
+    const std::string full = ">/dev/full", closed = ">&-";
+    const std::string noSpace = "No space left on device", badDescriptor = "Bad file descriptor";
+    const Case cases[] = {
+        {"--replay " + demo + " --headless --trace --dump", full, noSpace},
+        {"--replay " + demo + " --headless --trace --dump", closed, badDescriptor},
+        {"--replay " + demo + " --headless", full, noSpace},
+        {"--help", full, noSpace},
+        {"--help", closed, badDescriptor},
+        {"--version", full, noSpace},
+        {"--version", closed, badDescriptor},
+    };
+    for (const Case& c : cases) {
+        const std::string command =
+            std::string(NOVA_BINARY) + " " + c.arguments + " </dev/null " + c.redirection + " 2>" + (dir / "err").string();
+        const int raw = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 3) << command;
+        EXPECT_EQ(readFile(dir / "err"), "nova-gate: cannot write to standard output: " + c.reason + "\n") << command;
+    }
 }
 
 TEST_F(BinaryTest, HeadlessTraceFollowsTheContract) {

@@ -2,12 +2,21 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/demo_file.h"
 #include "support.h"
 
 namespace nova {
 namespace {
+
+// Every poll the reader hands out, written back as its token.
+std::vector<std::string> pollTokens(const DemoScript& script) {
+    DemoReader reader(script);
+    std::vector<std::string> tokens;
+    while (const auto* presses = reader.nextPoll()) tokens.push_back(pollTokenText(*presses));
+    return tokens;
+}
 
 TEST(DemoFileTest, TokensCommentsAndRuns) {
     const auto parsed = parseDemo("# a demo\n@0011 . .3\t8+8+SPACE # fire\r\nF10 x@ \n");
@@ -18,15 +27,38 @@ TEST(DemoFileTest, TokensCommentsAndRuns) {
 
     const auto good = parseDemo("# a demo\n@0011 . .3\t8+8+SPACE # fire\r\nF10 ~ ! z PLUS+DOT");
     ASSERT_TRUE(std::holds_alternative<DemoScript>(good));
-    const auto& items = std::get<DemoScript>(good).items;
-    ASSERT_EQ(items.size(), 9U);
-    EXPECT_EQ(items[0].kind, DemoItem::Kind::timeOfDay);
-    EXPECT_EQ(items[0].ticks, 11U);
-    EXPECT_EQ(items[2].repeat, 3U);
-    EXPECT_EQ(items[3].presses, (std::vector<KeyPress>{KeyPress::character('8'), KeyPress::character('8'),
-                                                        KeyPress::character(' ')}));
-    EXPECT_EQ(items[4].presses, std::vector<KeyPress>{KeyPress::function(10)});
-    EXPECT_EQ(items[8].presses, (std::vector<KeyPress>{KeyPress::character('+'), KeyPress::character('.')}));
+    const auto& script = std::get<DemoScript>(good);
+    EXPECT_EQ(DemoReader(script).readTimeOfDay(), 11U);
+    EXPECT_EQ(pollTokens(script), (std::vector<std::string>{".", ".", ".", ".", "8+8+SPACE", "F10", "~", "!", "z",
+                                                             "PLUS+DOT"}));
+}
+
+TEST(DemoFileTest, RunsOfTheSamePollAreOneItem) {
+    const auto script = std::get<DemoScript>(parseDemo(". .3 . 8 8 .2 @5 . 9+9 9+9 9"));
+    // Five empty polls, two 8s, two empty, the time, one empty, two 9+9s, one 9.
+    ASSERT_EQ(script.items.size(), 7U);
+    const std::uint32_t numbers[] = {5, 2, 2, 5, 1, 2, 1};
+    for (std::size_t i = 0; i < script.items.size(); ++i) EXPECT_EQ(script.items[i].number, numbers[i]) << i;
+    EXPECT_EQ(script.presses.size(), 4U);  // 8, 9, 9, 9
+    EXPECT_EQ(pollTokens(script), (std::vector<std::string>{".", ".", ".", ".", ".", "8", "8", ".", ".", ".", "9+9",
+                                                             "9+9", "9"}));
+}
+
+TEST(DemoFileTest, LineEndsOfEveryKindCount) {
+    struct Case {
+        const char* text;
+        int line;
+    };
+    const Case cases[] = {
+        {"8\r9\rbad", 3},    {"8\r\n9\r\nbad", 3}, {"8\n9\nbad", 3}, {"\r\r\nbad", 3},
+        {"# note\rbad", 2}, {"\n\r\n\rbad", 4},   {"8\r\rbad", 3},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parseDemo(c.text);
+        ASSERT_TRUE(std::holds_alternative<DemoError>(parsed)) << c.text;
+        EXPECT_EQ(std::get<DemoError>(parsed).line, c.line) << c.text;
+        EXPECT_EQ(std::get<DemoError>(parsed).token, "bad") << c.text;
+    }
 }
 
 TEST(DemoFileTest, NamedKeys) {
@@ -62,6 +94,8 @@ TEST(DemoFileTest, MalformedTokensNameLineAndToken) {
         {".0", 1, ".0"},                {".x", 1, ".x"},               {".99999999999", 1, ".99999999999"},
         {"F13", 1, "F13"},              {"\n\n\xC3\xA9", 3, "\\xc3\\xa9"}, {"ab", 1, "ab"},
         {"@99999999999999999999999", 1, "@99999999999999999999999"},
+        {"8\x1b[2J", 1, "8\\x1b[2J"},   {"a\\b", 1, "a\\\\b"},
+        {"12345678901234567890123456789012345678901234567890", 1, "1234567890123456789012345678901234567890..."},
     };
     for (const Case& c : cases) {
         const auto parsed = parseDemo(c.text);

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/printable.h"
+
 namespace nova {
 
 namespace {
@@ -48,7 +50,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
                      : name == "--help"   ? &line.help
                      : name == "--version" ? &line.version
                                            : nullptr;
-        if (flag == nullptr) return CommandLineError{"unknown argument '" + std::string(argument) + "'"};
+        if (flag == nullptr) return CommandLineError{"unknown argument '" + printable(argument) + "'"};
         if (hasValue) return CommandLineError{std::string(name) + " takes no value"};
         *flag = true;
     }

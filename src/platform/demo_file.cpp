@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "platform/printable.h"
+
 namespace nova {
 
 namespace {
@@ -80,46 +82,113 @@ bool isDigits(std::string_view text) {
     return true;
 }
 
-// A token as it may be shown in a message: printable ASCII only, and not too long.
+// A token as it may be shown in a message: escaped, and not too long.
 std::string printableToken(std::string_view token) {
-    std::string shown;
-    for (char c : token.substr(0, 40)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += c;
-        } else {
-            static constexpr char kHex[] = "0123456789abcdef";
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 0x0F];
-        }
-    }
-    if (token.size() > 40) shown += "...";
-    return shown;
+    constexpr std::size_t kShownBytes = 40;
+    return printable(token.substr(0, kShownBytes)) + (token.size() > kShownBytes ? "..." : "");
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Parses one token into `item`; returns the problem when it is malformed.
-std::optional<std::string> parseToken(std::string_view token, DemoItem& item) {
-    if (token[0] == '@') {
-        const auto ticks = parseTimeToken(token);
-        if (!ticks) return "a time of day must be @ followed by a whole number 0-1573039";
-        item.kind = DemoItem::Kind::timeOfDay;
-        item.ticks = *ticks;
+// LF, CRLF and a CR alone each end a line: the CR of a CRLF is not counted.
+bool endsLine(std::string_view text, std::size_t i) {
+    return text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+}
+
+// Calls `press` for each press of a poll token in order; false when the token is malformed.
+template <typename Press>
+bool forEachPress(std::string_view token, Press&& press) {
+    if (token == ".") return true;
+    for (;;) {
+        const auto plus = token.find('+');
+        const auto key = keyOfName(token.substr(0, plus));
+        if (!key) return false;
+        press(*key);
+        if (plus == std::string_view::npos) return true;
+        token.remove_prefix(plus + 1);
+    }
+}
+
+constexpr std::uint32_t kMaxRepeat = 0xFFFFFFFF;
+
+// Turns tokens into items, merging a run of identical poll tokens into one. The first
+// pass only counts (no script), so the second can reserve exactly what the script needs:
+// a vector left to grow would need up to three times that while it moves.
+class ScriptBuilder {
+public:
+    explicit ScriptBuilder(DemoScript* script) : script_(script) {}
+
+    // The problem with the token, if it is malformed.
+    std::optional<std::string> take(std::string_view token) {
+        if (token[0] == '@') {
+            const auto ticks = parseTimeToken(token);
+            if (!ticks) return "a time of day must be @ followed by a whole number 0-1573039";
+            add({DemoItem::Kind::timeOfDay, 0, *ticks});
+            return std::nullopt;
+        }
+        if (token[0] == '.' && token.size() > 1) {
+            const auto count = isDigits(token.substr(1)) ? parseDecimal<std::uint64_t>(token.substr(1)) : std::nullopt;
+            if (!count) return "a run of empty polls must be . followed by a whole number";
+            if (*count < 1 || *count > kMaxRepeat) return "a run of empty polls must count 1-4294967295";
+            return takePoll(".", static_cast<std::uint32_t>(*count));
+        }
+        return takePoll(token, 1);
+    }
+
+    std::size_t items = 0;
+    std::size_t presses = 0;
+
+private:
+    std::optional<std::string> takePoll(std::string_view token, std::uint32_t repeat) {
+        if (lastPoll_ == token && repeat <= kMaxRepeat - lastRepeat_) {
+            lastRepeat_ += repeat;
+            if (script_ != nullptr) script_->items.back().number = lastRepeat_;
+            return std::nullopt;
+        }
+        std::size_t count = 0;
+        const bool wellFormed = forEachPress(token, [&](KeyPress press) {
+            ++count;
+            if (script_ != nullptr) script_->presses.push_back(press);
+        });
+        if (!wellFormed) return "unknown key or malformed join";
+        if (count > kMaxPressesPerPoll) return "a poll may join at most 65535 presses";
+        presses += count;
+        add({DemoItem::Kind::poll, static_cast<std::uint16_t>(count), repeat});
+        lastPoll_ = token;
+        lastRepeat_ = repeat;
         return std::nullopt;
     }
-    item.kind = DemoItem::Kind::poll;
-    if (token[0] == '.' && token.size() > 1) {
-        const auto count = isDigits(token.substr(1)) ? parseDecimal<std::uint64_t>(token.substr(1)) : std::nullopt;
-        if (!count) return "a run of empty polls must be . followed by a whole number";
-        if (*count < 1 || *count > 0xFFFFFFFFULL) return "a run of empty polls must count 1-4294967295";
-        item.repeat = *count;
-        return std::nullopt;
+
+    void add(DemoItem item) {
+        ++items;
+        if (script_ != nullptr) script_->items.push_back(item);
+        lastPoll_ = {};
     }
-    auto presses = parsePollToken(token);
-    if (!presses) return "unknown key or malformed join";
-    item.presses = std::move(*presses);
+
+    DemoScript* script_;
+    std::string_view lastPoll_;  // the token of the last item when it is a poll ("." for any empty one)
+    std::uint32_t lastRepeat_ = 0;
+};
+
+// Gives each token of the text to the builder, in order; the first malformed one is the error.
+std::optional<DemoError> buildScript(std::string_view text, ScriptBuilder& builder) {
+    int line = 1;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (endsLine(text, i)) ++line;
+        if (isBlank(text[i])) {
+            ++i;
+            continue;
+        }
+        if (text[i] == '#') {
+            while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && !isBlank(text[i]) && text[i] != '#') ++i;
+        const std::string_view token = text.substr(start, i - start);
+        if (const auto problem = builder.take(token)) return DemoError{line, printableToken(token), *problem};
+    }
     return std::nullopt;
 }
 
@@ -134,15 +203,8 @@ std::optional<std::uint32_t> parseTimeToken(std::string_view token) {
 
 std::optional<std::vector<KeyPress>> parsePollToken(std::string_view token) {
     std::vector<KeyPress> presses;
-    if (token == ".") return presses;
-    for (;;) {
-        const auto plus = token.find('+');
-        const auto press = keyOfName(token.substr(0, plus));
-        if (!press) return std::nullopt;
-        presses.push_back(*press);
-        if (plus == std::string_view::npos) return presses;
-        token.remove_prefix(plus + 1);
-    }
+    if (!forEachPress(token, [&](KeyPress press) { presses.push_back(press); })) return std::nullopt;
+    return presses;
 }
 
 std::string pollTokenText(const std::vector<KeyPress>& presses) {
@@ -163,34 +225,19 @@ std::string pollTokenText(const std::vector<KeyPress>& presses) {
 }
 
 std::variant<DemoScript, DemoError> parseDemo(std::string_view text) {
+    ScriptBuilder counter(nullptr);
+    if (auto error = buildScript(text, counter)) return *std::move(error);
     DemoScript script;
-    int line = 1;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\n') ++line;
-        if (isBlank(c)) {
-            ++i;
-            continue;
-        }
-        if (c == '#') {
-            while (i < text.size() && text[i] != '\n') ++i;
-            continue;
-        }
-        const std::size_t start = i;
-        while (i < text.size() && !isBlank(text[i]) && text[i] != '#') ++i;
-        const std::string_view token = text.substr(start, i - start);
-        DemoItem item;
-        if (const auto problem = parseToken(token, item))
-            return DemoError{line, printableToken(token), *problem};
-        script.items.push_back(std::move(item));
-    }
+    script.items.reserve(counter.items);
+    script.presses.reserve(counter.presses);
+    ScriptBuilder filler(&script);
+    buildScript(text, filler);  // the text is known to be well formed
     return script;
 }
 
 void DemoReader::takeTimeTokens() {
     while (index_ < script_.items.size() && script_.items[index_].kind == DemoItem::Kind::timeOfDay) {
-        timeOfDay_ = script_.items[index_].ticks;
+        timeOfDay_ = script_.items[index_].number;
         ++index_;
     }
 }
@@ -204,11 +251,14 @@ const std::vector<KeyPress>* DemoReader::nextPoll() {
     takeTimeTokens();
     if (index_ >= script_.items.size()) return nullptr;
     const DemoItem& item = script_.items[index_];
-    if (++usedOfItem_ >= item.repeat) {
+    const auto first = script_.presses.begin() + static_cast<std::ptrdiff_t>(firstPress_);
+    presses_.assign(first, first + item.presses);
+    if (++usedOfItem_ >= item.number) {
         usedOfItem_ = 0;
+        firstPress_ += item.presses;
         ++index_;
     }
-    return &item.presses;
+    return &presses_;
 }
 
 DemoWriter::DemoWriter(std::FILE* file) : file_(file) {

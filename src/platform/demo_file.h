@@ -18,17 +18,22 @@ namespace nova {
 
 inline constexpr std::uint32_t kMaxTimeOfDayTicks = 1573039;
 
+// One entry of a script in 8 bytes, and a run of identical polls is one entry, so a
+// script never needs more than a few times the size of its text.
 struct DemoItem {
-    enum class Kind { timeOfDay, poll };
+    enum class Kind : std::uint8_t { timeOfDay, poll };
     Kind kind = Kind::poll;
-    std::uint32_t ticks = 0;          // timeOfDay: the reading
-    std::uint64_t repeat = 1;         // poll: how many polls in a row find these presses
-    std::vector<KeyPress> presses;    // poll: oldest first; empty for "."
+    std::uint16_t presses = 0;  // poll: how many; they stand in DemoScript::presses, item after item
+    std::uint32_t number = 1;   // timeOfDay: the ticks; poll: how many polls in a row find these presses
 };
 
 struct DemoScript {
     std::vector<DemoItem> items;
+    std::vector<KeyPress> presses;  // the presses of every poll item, in order, oldest first
 };
+
+// The most presses one poll token may join (far beyond the key queue's 15).
+inline constexpr std::size_t kMaxPressesPerPoll = 0xFFFF;
 
 struct DemoError {
     int line = 0;
@@ -36,6 +41,8 @@ struct DemoError {
     std::string problem;
 };
 
+// Needs at most 6 bytes of memory per byte of text (8 per item, 3 per press); repeated
+// polls cost nothing more. Lines end with LF, CRLF or a CR alone.
 std::variant<DemoScript, DemoError> parseDemo(std::string_view text);
 
 // One poll token ("." or presses joined by "+") as presses; nothing when malformed.
@@ -62,8 +69,10 @@ private:
 
     const DemoScript& script_;
     std::size_t index_ = 0;
-    std::uint64_t usedOfItem_ = 0;
+    std::uint32_t usedOfItem_ = 0;
+    std::size_t firstPress_ = 0;  // of the item at index_
     std::uint32_t timeOfDay_ = 0;
+    std::vector<KeyPress> presses_;  // of the last poll
 };
 
 // Writes a demo as the game runs; runs of empty polls are written as ".N".

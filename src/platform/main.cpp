@@ -3,52 +3,43 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/checked_output.h"
 #include "platform/command_line.h"
 #include "platform/demo_file.h"
+#include "platform/demo_load.h"
 #include "platform/headless.h"
 #include "platform/live.h"
+#include "platform/printable.h"
 #include "platform/terminal.h"
 
 namespace {
-
-constexpr std::size_t kMaxDemoBytes = 256U << 20;  // far beyond any game; keeps a hostile file bounded
 
 int fail(const std::string& problem) {
     std::fprintf(stderr, "nova-gate: %s\n", problem.c_str());
     return 2;
 }
 
-std::variant<nova::DemoScript, std::string> readDemo(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return "cannot read demo file '" + path + "': " + std::strerror(errno);
-    std::string text;
-    char buffer[65536];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(file.gcount()));
-        if (text.size() > kMaxDemoBytes) return "demo file '" + path + "' is too large";
+// Standard output as the headless run, --help and --version write it.
+nova::CheckedOutput standardOutput() { return nova::CheckedOutput(stdout, "standard output"); }
+
+int finish(nova::CheckedOutput& out, int status) {
+    if (const auto problem = out.finish()) {
+        std::fprintf(stderr, "nova-gate: %s\n", problem->c_str());
+        return nova::kOutputLostStatus;
     }
-    if (file.bad()) return "cannot read demo file '" + path + "'";
-    auto parsed = nova::parseDemo(text);
-    if (const auto* error = std::get_if<nova::DemoError>(&parsed)) {
-        return "demo file '" + path + "', line " + std::to_string(error->line) + ": " + error->problem + ": '" +
-               error->token + "'";
-    }
-    return std::get<nova::DemoScript>(std::move(parsed));
+    return status;
 }
 
 int runHeadless(nova::DemoScript script, const nova::CommandLine& line) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    const nova::TextSink out = [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); };
-    const nova::EndReason reason = nova::runHeadless(std::move(script), {line.trace, line.dump}, out);
-    std::fflush(stdout);
-    return reason == nova::EndReason::error ? 1 : 0;
+    nova::CheckedOutput out = standardOutput();
+    const nova::TextSink sink = [&out](std::string_view text) { out.write(text); };
+    const nova::EndReason reason = nova::runHeadless(std::move(script), {line.trace, line.dump}, sink);
+    return finish(out, reason == nova::EndReason::error ? 1 : 0);
 }
 
 }  // namespace
@@ -58,18 +49,15 @@ int main(int argc, char** argv) {
     if (const auto* error = std::get_if<nova::CommandLineError>(&parsed))
         return fail(error->problem + " (see nova-gate --help)");
     const auto& line = std::get<nova::CommandLine>(parsed);
-    if (line.help) {
-        std::fputs(nova::usageText().c_str(), stdout);
-        return 0;
-    }
-    if (line.version) {
-        std::printf("nova-gate %s\n", NOVA_VERSION);
-        return 0;
+    if (line.help || line.version) {
+        nova::CheckedOutput out = standardOutput();
+        out.write(line.help ? nova::usageText() : "nova-gate " NOVA_VERSION "\n");
+        return finish(out, 0);
     }
 
     std::optional<nova::DemoScript> demo;
     if (line.replayFile) {
-        auto read = readDemo(*line.replayFile);
+        auto read = nova::loadDemoFile(*line.replayFile);
         if (const auto* problem = std::get_if<std::string>(&read)) return fail(*problem);
         demo = std::get<nova::DemoScript>(std::move(read));
     }
@@ -82,9 +70,10 @@ int main(int argc, char** argv) {
         std::error_code ignored;
         recordExisted = std::filesystem::exists(*line.recordFile, ignored);
         if (std::filesystem::is_directory(*line.recordFile, ignored))
-            return fail("cannot write demo file '" + *line.recordFile + "': it is a directory");
+            return fail("cannot write demo file '" + nova::printable(*line.recordFile) + "': it is a directory");
         record = std::fopen(line.recordFile->c_str(), "a");
-        if (record == nullptr) return fail("cannot write demo file '" + *line.recordFile + "': " + std::strerror(errno));
+        if (record == nullptr)
+            return fail("cannot write demo file '" + nova::printable(*line.recordFile) + "': " + std::strerror(errno));
     }
     const int status = nova::runLive({record, demo ? &*demo : nullptr, line.mute});
     if (status == 2 && record != nullptr) {
@@ -93,7 +82,7 @@ int main(int argc, char** argv) {
         return status;
     }
     if (record != nullptr && std::fclose(record) != 0) {
-        std::fprintf(stderr, "nova-gate: writing demo file '%s' failed\n", line.recordFile->c_str());
+        std::fprintf(stderr, "nova-gate: writing demo file '%s' failed\n", nova::printable(*line.recordFile).c_str());
         return status == 0 ? 1 : status;
     }
     return status;

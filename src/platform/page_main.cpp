@@ -7,10 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -25,6 +22,7 @@
 #include "game/phase.h"
 #include "platform/command_line.h"
 #include "platform/demo_file.h"
+#include "platform/demo_load.h"
 #include "platform/headless.h"
 #include "platform/page_audio.h"
 #include "platform/page_front_end.h"
@@ -41,17 +39,6 @@ EM_JS(void, page_ended, (const char* reason, const char* hash), {
 int fail(const std::string& problem) {
     page_failed(problem.c_str());
     return 2;
-}
-
-std::variant<nova::DemoScript, std::string> readDemo(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::string("the demo file cannot be read");
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto parsed = nova::parseDemo(text);
-    if (const auto* error = std::get_if<nova::DemoError>(&parsed))
-        return "this is not a demo file: line " + std::to_string(error->line) + ": " + error->problem + ": '" +
-               error->token + "'";
-    return std::get<nova::DemoScript>(std::move(parsed));
 }
 
 // PLACEHOLDER until the shared live runner drives every front-end: the smallest live run
@@ -202,7 +189,7 @@ int main(int argc, char** argv) {
     const auto& line = std::get<nova::CommandLine>(parsed);
     std::optional<nova::DemoScript> demo;
     if (line.replayFile) {
-        auto read = readDemo(*line.replayFile);
+        auto read = nova::loadDemoFile(*line.replayFile);
         if (const auto* problem = std::get_if<std::string>(&read)) return fail(*problem);
         demo = std::get<nova::DemoScript>(std::move(read));
     }
