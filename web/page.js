@@ -26,6 +26,7 @@
     finalHash: null,
     problem: null,
     audio: 'not started', // not started, running, failed
+    audioRate: 0,     // samples a second, once running
     audioTap: null,   // set to an array to receive a copy of every sound buffer
   };
   window.novaGate = state;
@@ -183,6 +184,7 @@
     node.connect(audio.context.destination);
     audio.context.resume().then(() => {
       audio.rate = audio.context.sampleRate;
+      state.audioRate = audio.rate;
       state.audio = 'running';
       if (game) game._nova_page_audio_started(audio.rate);
     }, (error) => {
@@ -201,27 +203,32 @@
   });
 
   // --- Demos: saved from the run played here, watched from a file or an address.
-  function saveDemo() {
+  // The demo of the game played last (or now, as far as it went); '' when none was played.
+  const lastRecording = { instance: null };
+  function recordedDemo() {
     const source = game && state.mode === 'play' ? game : lastRecording.instance;
-    if (source) {
-      if (source === game) game._nova_page_flush_files();
-      try {
-        lastRecording.text = source.FS.readFile(kRecordingPath, { encoding: 'utf8' });
-      } catch (error) {
-        // Nothing was recorded yet.
-      }
+    if (!source) return '';
+    if (source === game) game._nova_page_flush_files();
+    try {
+      return source.FS.readFile(kRecordingPath, { encoding: 'utf8' });
+    } catch (error) {
+      return ''; // nothing recorded yet
     }
-    if (!lastRecording.text) {
+  }
+  state.recordedDemo = recordedDemo;
+
+  function saveDemo() {
+    const text = recordedDemo();
+    if (!text) {
       showMessage('There is no played game to save yet: play first, then save.');
       return;
     }
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([lastRecording.text], { type: 'text/plain' }));
+    link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
     link.download = 'nova-gate.demo';
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
-  const lastRecording = { instance: null, text: '' };
 
   function watchFile(file) {
     file.text().then((text) => startRun('replay', text), (error) => fail('The demo file could not be read: ' + error));
