@@ -21,6 +21,7 @@
 #include "console/console.h"
 #include "console/sound.h"
 #include "console/sound_wave.h"
+#include "platform/real_clock.h"
 
 namespace nova {
 namespace {
@@ -86,7 +87,8 @@ void measureBuffer(Uint16 frames) {
     SquareWave wave(sound.player(), obtained.freq);
     stream.wave = &wave;
     stream.rate = obtained.freq;
-    sound.runOnAudioStream();
+    RealClock clock;
+    sound.runOnAudioStream(clock);
     SDL_PauseAudioDevice(device, 0);
 
     std::mt19937 random(7);

@@ -16,7 +16,7 @@
 
 #include "console/sound.h"
 #include "game/game_state.h"
-#include "game/phase.h"
+#include "loop/phase_loop.h"
 #include "platform/demo_file.h"
 #include "platform/headless.h"
 
@@ -34,20 +34,7 @@ public:
     nanoseconds now() override { return now_; }
     void sleepUntil(nanoseconds deadline) override { now_ = std::max(now_, deadline); }
 
-    // The sound's time base: a wait sleeps until the player's next sub-tick.
-    RealTime soundTime() {
-        return RealTime{[this] { return now_; }, [this](nanoseconds) { now_ = nextSubTick(now_); }};
-    }
-
 private:
-    static nanoseconds nextSubTick(nanoseconds now) {
-        const std::uint64_t next = subTicksIn(now) + 1;
-        constexpr std::uint64_t kClocksNs = std::uint64_t{kSubTickClocks} * 1'000'000'000;
-        auto at = nanoseconds(static_cast<std::int64_t>((next * kClocksNs + kToneClockHz - 1) / kToneClockHz));
-        while (subTicksIn(at) < next) ++at;
-        return at;
-    }
-
     DemoReader& reader_;
     nanoseconds now_{0};
 };
@@ -68,7 +55,7 @@ PaceLength realPaceLength(const DemoScript& script) {
     Pacing pacing(clock);
     DemoKeySource keys(reader);
     keyboard.attach(keys);
-    sound.runOnClock(clock.soundTime());
+    sound.runOnClock(clock);
     sound.setWaitEndedHook([&] { pacing.restart(); });
     Services services{console, keyboard, sound, clock, pacing};
     GameState game;

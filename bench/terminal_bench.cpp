@@ -35,6 +35,7 @@
 #include "game/game_state.h"
 #include "game/stage_screen.h"
 #include "game/start.h"
+#include "platform/real_clock.h"
 #include "platform/terminal.h"
 
 namespace nova {
@@ -118,7 +119,7 @@ private:
 // The live clock's way of waiting (present, then sleep), or a spin, or no wait at all.
 class BenchClock : public Clock {
 public:
-    BenchClock(Terminal& terminal, const Console& console, FrameCounter& frames, Waiting waiting)
+    BenchClock(TerminalFrontEnd& terminal, const Console& console, FrameCounter& frames, Waiting waiting)
         : terminal_(terminal), console_(console), frames_(frames), waiting_(waiting) {}
 
     std::uint32_t timeOfDayTicks() override { return 1234; }
@@ -127,7 +128,9 @@ public:
         frames_.beforePresent();
         switch (waiting_) {
             case Waiting::sleep:
-                terminal_.sleepUntil(deadline, console_);
+                do {
+                    terminal_.waitUntil(console_, deadline);
+                } while (monotonicNow() < deadline);
                 lateness.push_back(monotonicNow() - deadline);
                 break;
             case Waiting::spin:
@@ -145,7 +148,7 @@ public:
     std::vector<nanoseconds> lateness;
 
 private:
-    Terminal& terminal_;
+    TerminalFrontEnd& terminal_;
     const Console& console_;
     FrameCounter& frames_;
     Waiting waiting_;
@@ -203,7 +206,7 @@ char safeMove(const GameState& game, bool firstPoll) {
 // The player's keys, as a demo replay gives them: presents what changed, then the pilot's move.
 class Pilot : public KeySource {
 public:
-    Pilot(const GameState& game, Terminal& terminal, const Console& console, FrameCounter& frames)
+    Pilot(const GameState& game, TerminalFrontEnd& terminal, const Console& console, FrameCounter& frames)
         : game_(game), terminal_(terminal), console_(console), frames_(frames) {}
 
     void deliverPresses(Keyboard& keyboard) override {
@@ -212,14 +215,14 @@ public:
             terminal_.present(console_);
             presentedRevision_ = console_.revision();
         }
-        terminal_.readPresses();
+        terminal_.readInput();
         if (const char move = safeMove(game_, firstPoll_)) keyboard.press(KeyPress::character(static_cast<std::uint8_t>(move)));
         firstPoll_ = !firstPoll_;
     }
 
 private:
     const GameState& game_;
-    Terminal& terminal_;
+    TerminalFrontEnd& terminal_;
     const Console& console_;
     FrameCounter& frames_;
     std::uint64_t presentedRevision_ = ~0ULL;
@@ -260,7 +263,7 @@ void putLateness(std::vector<nanoseconds> late, PlayFigures& figures) {
 }
 
 struct Rig {
-    Terminal terminal;
+    TerminalFrontEnd terminal;
     Console console;
     Keyboard keyboard{console};
     Sound sound{console};
@@ -273,7 +276,7 @@ struct Rig {
 
     explicit Rig(const RunMode& mode) : frames(console, mode.fullRepaint), clock(terminal, console, frames, mode.waiting) {
         keyboard.attach(pilot);
-        sound.runOnClock();
+        sound.runOnClock(clock);
     }
     void present() {
         frames.beforePresent();
@@ -329,7 +332,7 @@ PlayFigures playOnThisTerminal(const RunMode& mode, double seconds) {
         figures = meteorStretch(rig, seconds);
     } catch (const RunEnd&) {
     }
-    rig.terminal.close(rig.console);
+    rig.terminal.close(&rig.console);
     return figures;
 }
 

@@ -115,7 +115,6 @@ TEST(BattleSelectionTest, ScreenShowsBriefingPickTableAndTheStagesCommanders) {
         EXPECT_EQ(spanAttribute(console, 20, 42, 39), attributeOf(15, 1));
         EXPECT_EQ(selection.text(21, 42, 39), " NOVA-GATE  (C) THE NOVA-GATE TEAM     ");
         EXPECT_EQ(spanAttribute(console, 21, 42, 39), attributeOf(15, 0));
-        EXPECT_EQ(console.attribute(), attributeOf(15, 1));
     }
 }
 

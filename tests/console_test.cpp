@@ -53,7 +53,7 @@ TEST(ConsoleTest, WritingColumn80OfRow24ScrollsRowsOneTo24) {
     console.printAt(2, 1, "SECOND");
     console.locate(25, 1);
     console.printText("BOTTOM");
-    console.setColour(7, 1);
+    console.setColour(PcColour::lightGrey, PcColour::blue);
     console.locate(24, 80);
     console.printText("Z");
     EXPECT_EQ(screenText(console, 1, 1, 6), "SECOND");
@@ -79,12 +79,13 @@ TEST(ConsoleTest, ColoursBlinkAndBackgroundModulo8) {
     };
     for (const Case& c : {Case{27, 1, 0x9B}, Case{15, 15, 0x7F}, Case{4, 15, 0x74}, Case{7, 0, 0x07}, Case{31, 8, 0x8F}}) {
         Console console;
-        console.setColour(c.foreground, c.background);
+        console.setForeground(c.foreground);
+        console.setBackground(c.background);
         console.printAt(1, 1, "X");
         EXPECT_EQ(console.cell(1, 1).attribute, c.attribute) << c.foreground << " on " << c.background;
     }
     Console console;
-    console.setColour(14, 2);
+    console.setColour(PcColour::yellow, PcColour::green);
     console.setForeground(1);
     EXPECT_EQ(console.attribute(), 0x21);
 }
@@ -92,7 +93,7 @@ TEST(ConsoleTest, ColoursBlinkAndBackgroundModulo8) {
 TEST(ConsoleTest, ClearScreenFillsWithCurrentColoursAndHomes) {
     Console console;
     console.printAt(10, 10, "JUNK");
-    console.setColour(7, 0);
+    console.setColour(PcColour::lightGrey, PcColour::black);
     console.clearScreen();
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(test::spanAttribute(console, row, 1, 80), 0x07);
     EXPECT_EQ(screenText(console, 10, 10, 4), "    ");
@@ -109,12 +110,12 @@ TEST(ConsoleTest, RequestOutsideALimitShowsTheErrorAndEndsTheRun) {
         {[](Console& c) { c.locate(26, 1); }, " 1 "},
         {[](Console& c) { c.locate(0, 5); }, " 1 "},
         {[](Console& c) { c.locate(3, 81); }, " 2 "},
-        {[](Console& c) { c.setColour(32, 0); }, " 3 "},
-        {[](Console& c) { c.setColour(7, 16); }, " 4 "},
+        {[](Console& c) { c.setForeground(32); }, " 3 "},
+        {[](Console& c) { c.setBackground(16); }, " 4 "},
     };
     for (const Case& c : cases) {
         Console console;
-        console.setColour(14, 1);
+        console.setColour(PcColour::yellow, PcColour::blue);
         console.locate(5, 10);
         try {
             c.request(console);

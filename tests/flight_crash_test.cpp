@@ -6,6 +6,7 @@
 
 #include "flight/crash.h"
 #include "game/game_state.h"
+#include "loop/phase_loop.h"
 #include "support.h"
 
 namespace nova {
@@ -76,7 +77,7 @@ TEST(CrashTest, ScreenIsClearedAtOnceInGreyOnBlack) {
     auto rig = rigFor("");
     TraceLog trace;
     rig->setObserver(&trace);
-    rig->console().setColour(11, 1);
+    rig->console().setColour(PcColour::lightCyan, PcColour::blue);
     rig->console().printAt(3, 10, "████"_cp);
     GameState game = crashingShip(10, 20, 3);
     runCrash(game, rig->services());

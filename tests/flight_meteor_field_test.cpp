@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "flight/meteor_field.h"
+#include "loop/phase_loop.h"
 #include "support.h"
 
 namespace nova {
@@ -19,7 +20,7 @@ using test::TraceLog;
 struct FlightRig {
     explicit FlightRig(std::string_view demo) : rig(rigFor(demo)) {
         rig->setObserver(&trace);
-        console().setColour(11, 1);
+        console().setColour(PcColour::lightCyan, PcColour::blue);
         game.speedUnit = 100;
         game.stage = 1;
         game.lives = 3;

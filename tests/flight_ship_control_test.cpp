@@ -44,7 +44,7 @@ TEST(ShipControlTest, OneStepMovesOneCellWithinTheLimits) {
 TEST(ShipControlTest, KingBattleFormDrawsInItsOwnColours) {
     for (const MoveForm form : {MoveForm::meteorField, MoveForm::kingBattle}) {
         auto rig = rigFor("4");
-        rig->console().setColour(14, 0);
+        rig->console().setColour(PcColour::yellow, PcColour::black);
         GameState game;
         game.shipSprite = kZettaRocket;
         game.shipRow = 12;

@@ -5,6 +5,7 @@
 
 #include "game/game_over.h"
 #include "game/game_state.h"
+#include "loop/phase_loop.h"
 #include "support.h"
 
 namespace nova {
@@ -35,7 +36,7 @@ GameState lostGame() {
 
 TEST(GameOverTest, DrawsThePictureAndTheQuestionOnACleanScreen) {
     auto rig = rigFor("n");
-    rig->console().setColour(11, 1);
+    rig->console().setColour(PcColour::lightCyan, PcColour::blue);
     rig->console().printAt(20, 60, "left over");
     GameState game = lostGame();
     runGameOver(game, rig->services());

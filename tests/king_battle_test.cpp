@@ -75,7 +75,7 @@ constexpr int kEndOfPass1 = 2;  // the third pause of the first pass
 
 // The ship as the stage screen left it.
 void drawShip(HeadlessRig& rig, const GameState& game) {
-    rig.console().setColour(11, 1);
+    rig.console().setColour(PcColour::lightCyan, PcColour::blue);
     rig.console().printAt(game.shipRow, game.shipCol, game.shipSprite);
 }
 

@@ -60,7 +60,7 @@ TEST(KingCaptureTest, DestructionLeavesTheDamagedKingUnderARestoredFrame) {
     game.shipCol = 11;  // climbs past the king's left side
     auto rig = rigFor("K");
     Console& console = rig->console();
-    console.setColour(15, 1);
+    console.setColour(PcColour::white, PcColour::blue);
     console.printAt(12, 20, "|||");  // a bomb left on the playfield
     playPhase(runKingDestroyed, game, *rig);
     EXPECT_EQ(screenText(console, 4, 22, 20), " ▄ ▄▄█▄███▌█▄▄█▄▄▄▄ ");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "game/phase.h"
+#include "loop/phase_loop.h"
 #include "support.h"
 
 namespace nova::test {

@@ -86,5 +86,16 @@ TEST(PageKeys, KeysThePcLacksAndBrowserShortcutsAreLeftToTheBrowser) {
     }
 }
 
+TEST(PageKeys, PauseAndCtrlPAreThePauseControl) {
+    const PageModifiers none{};
+    const PageModifiers control{true, false, false};
+    EXPECT_EQ(controlFromPageKey("Pause", none), Control::pause);
+    EXPECT_EQ(controlFromPageKey("p", control), Control::pause);
+    EXPECT_EQ(controlFromPageKey("P", control), Control::pause);
+    EXPECT_EQ(controlFromPageKey("p", none), std::nullopt);  // the letter, for the game
+    EXPECT_EQ(controlFromPageKey("p", PageModifiers{true, true, false}), std::nullopt);
+    EXPECT_EQ(controlFromPageKey("8", none), std::nullopt);
+}
+
 }  // namespace
 }  // namespace nova

@@ -21,7 +21,7 @@ TEST(SoakTest, RandomGamesEndByThemselvesAndTheirRecordingsReplayTheSame) {
     // Random play is only worth its time if it gets everywhere in the game (the end is
     // the last phase, which no game enters).
     for (std::size_t phase = 0; phase + 1 < gamesReaching.size(); ++phase)
-        EXPECT_GT(gamesReaching[phase], 0) << "no game reached the " << kPhaseNames[phase];
+        EXPECT_GT(gamesReaching[phase], 0) << "no game reached the " << kPhases[phase].name;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/sound.h"
+#include "platform/real_clock.h"
 #include "platform/sdl_audio.h"
 #include "sound_measure.h"
 
@@ -23,7 +24,8 @@ TEST(SoundAudioTest, DiskDriverRecordsTheTones) {
     ::setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     Console console;
     Sound sound(console);
-    auto audio = openAudio(sound, false);
+    RealClock clock;
+    auto audio = openSdlAudio(sound, clock, false);
     ASSERT_TRUE(audio->audible()) << audio->silenceReason();
     const int rate = audio->sampleRate();
 
@@ -51,7 +53,8 @@ TEST(SoundAudioTest, DiskDriverRecordsTheTones) {
 TEST(SoundAudioTest, MutedKeepsTheClocksTime) {
     Console console;
     Sound sound(console);
-    auto audio = openAudio(sound, true);
+    RealClock clock;
+    auto audio = openSdlAudio(sound, clock, true);
     EXPECT_FALSE(audio->audible());
     EXPECT_EQ(audio->silenceReason(), "muted");
     const auto start = std::chrono::steady_clock::now();

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/run_end.h"
 #include "console/run_observer.h"
+#include "console/pacing.h"
 #include "console/sound.h"
 
 namespace nova {
@@ -28,11 +29,14 @@ struct Recorder : RunObserver {
 constexpr nanoseconds kSubTick{1716419};
 
 // A clock that moves only when the sound service sleeps.
-struct FakeClock {
-    nanoseconds now{1'000'000'000};
-    std::vector<nanoseconds> hooks;  // clock readings at each wait-hook call
-    RealTime realTime() {
-        return RealTime{[this] { return now; }, [this](nanoseconds span) { now += span; }};
+struct FakeClock : Clock {
+    nanoseconds time{1'000'000'000};
+    std::vector<nanoseconds> sleeps;  // the length of each sleep
+    std::uint32_t timeOfDayTicks() override { return 0; }
+    nanoseconds now() override { return time; }
+    void sleepUntil(nanoseconds deadline) override {
+        sleeps.push_back(deadline - time);
+        time = std::max(time, deadline);
     }
 };
 
@@ -195,38 +199,39 @@ TEST_F(SoundTest, MusicStateLastsFromTuneToTune) {
     EXPECT_EQ(recorder.events.back(), "music dde CDE GAB");
 }
 
-// A clock-driven run keeps the same time as virtual time, and calls the wait hook often.
-TEST_F(SoundTest, ClockDrivenWaitsCallTheHooks) {
+// A clock-driven run keeps the same time as virtual time, and its waits sleep on the
+// run's clock in short spans, so a front-end behind it stays alive.
+TEST_F(SoundTest, ClockDrivenWaitsSleepOnTheRunsClock) {
     FakeClock clock;
-    sound.runOnClock(clock.realTime());
+    sound.runOnClock(clock);
     int ended = 0;
-    sound.setWaitHook([&] { clock.hooks.push_back(clock.now); });
     sound.setWaitEndedHook([&] { ++ended; });
 
-    const nanoseconds start = clock.now;
+    const nanoseconds start = clock.time;
     sound.playMusic("T100 O3 EEDCD");
     // Started on the next sub-tick, 4 notes of 349 and the last note's sound but 10.
     const std::uint64_t expected = 1 + 4 * 349 + 306 - kTuneTailSubTicks;
-    const std::uint64_t waited = subTicksIn(clock.now - start);
+    const std::uint64_t waited = subTicksIn(clock.time - start);
     EXPECT_GE(waited, expected);
     EXPECT_LE(waited, expected + 2);
     EXPECT_EQ(ended, 1);
-    ASSERT_FALSE(clock.hooks.empty());
-    EXPECT_EQ(clock.hooks.front(), start);
-    for (std::size_t i = 1; i < clock.hooks.size(); ++i) {
-        EXPECT_LE(clock.hooks[i] - clock.hooks[i - 1], std::chrono::milliseconds{20});
+    ASSERT_GE(clock.sleeps.size(), 100u);  // a 3.3 s tune, in spans of at most 10 ms
+    for (const nanoseconds sleep : clock.sleeps) {
+        EXPECT_GT(sleep, nanoseconds::zero());
+        EXPECT_LE(sleep, std::chrono::milliseconds{10});
     }
-    EXPECT_LE(clock.now - clock.hooks.back(), std::chrono::milliseconds{20});
 
     sound.drain();
     EXPECT_FALSE(state().playing);
     EXPECT_EQ(ended, 2);
 }
 
-TEST_F(SoundTest, WaitHookMayEndTheRun) {
-    FakeClock clock;
-    sound.runOnClock(clock.realTime());
-    sound.setWaitHook([] { throw RunEnd{EndReason::interrupted, 2}; });
+// The live runner's clock ends the run from inside a sleep when the player interrupts it.
+TEST_F(SoundTest, AnInterruptDuringAWaitEndsTheRun) {
+    struct InterruptedClock : FakeClock {
+        void sleepUntil(nanoseconds) override { throw RunEnd{EndReason::interrupted, 2}; }
+    } clock;
+    sound.runOnClock(clock);
     sound.beep();
     EXPECT_THROW(sound.drain(), RunEnd);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/pacing.h"
 #include "console/sound.h"
 #include "sound_measure.h"
 
@@ -16,12 +17,16 @@ using std::chrono::nanoseconds;
 constexpr int kRate = 48000;
 
 // Stands in for the audio device: time passes only as samples are made.
-class ScriptedStream {
+class ScriptedStream : public Clock {
 public:
-    explicit ScriptedStream(Sound& sound) : wave_(sound.player(), kRate) {
-        sound.runOnAudioStream(RealTime{[this] { return now(); }, [this](nanoseconds span) { play(span); }});
+    explicit ScriptedStream(Sound& sound) : wave_(sound.player(), kRate) { sound.runOnAudioStream(*this); }
+    std::uint32_t timeOfDayTicks() override { return 0; }
+    void sleepUntil(nanoseconds deadline) override {
+        ++sleeps;
+        play(deadline - now());
     }
-    nanoseconds now() const { return nanoseconds(static_cast<std::int64_t>(samples_.size()) * 1'000'000'000 / kRate); }
+    int sleeps = 0;
+    nanoseconds now() override { return nanoseconds(static_cast<std::int64_t>(samples_.size()) * 1'000'000'000 / kRate); }
     void play(nanoseconds span) {
         std::vector<float> block(static_cast<std::size_t>(span.count() * kRate / 1'000'000'000));
         wave_.render(block);
@@ -41,8 +46,6 @@ TEST(SoundStreamTest, TonesQueuedBeforeATuneSoundFirst) {
     Console console;
     Sound sound(console);
     ScriptedStream stream(sound);
-    int hooks = 0;
-    sound.setWaitHook([&] { ++hooks; });
 
     sound.tone(100, 1);
     sound.tone(400, 1);
@@ -52,7 +55,7 @@ TEST(SoundStreamTest, TonesQueuedBeforeATuneSoundFirst) {
     const double lastNoteEnds = measure::subTickSamples(1 + 32 + 32 + 4 * 349 + 306, kRate);
     EXPECT_LE(returned, lastNoteEnds);
     EXPECT_GE(returned, lastNoteEnds - measure::subTickSamples(kTuneTailSubTicks + 2, kRate));
-    EXPECT_GE(hooks, static_cast<int>(returned / kRate * 50));  // at least every 20 ms
+    EXPECT_GE(stream.sleeps, static_cast<int>(returned / kRate * 50));  // looked at least every 20 ms
     sound.drain();
     stream.playOut();
 

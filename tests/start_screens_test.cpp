@@ -198,7 +198,7 @@ TEST(StageScreenTest, StageTwoShowsOneBannerAndAfterACrashNone) {
         game.shipRow = 7;
         game.shipCol = 30;
         game.speedUnit = 100;
-        rig->console().setColour(7, 0);
+        rig->console().setColour(PcColour::lightGrey, PcColour::black);
         rig->console().clearScreen();
         runStageScreen(game, rig->services());
         EXPECT_EQ(log.lines, c.pauses) << c.stage;

@@ -134,9 +134,9 @@ TEST(TerminalLook, BlinkShowsTheGlyphForHalfAPeriodThenABlank) {
 
 TEST(TerminalLook, FinalScreenIs25ColouredLines) {
     Console console;
-    console.setColour(7, 0);
+    console.setColour(PcColour::lightGrey, PcColour::black);
     console.clearScreen();
-    console.setColour(27, 1);
+    console.setColour(blinking(PcColour::lightCyan), PcColour::blue);
     console.printAt(1, 1, "A█"_cp);
 
     const std::string text = finalScreenText(console, ColourMode::sixteen, false);

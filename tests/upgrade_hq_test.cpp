@@ -104,7 +104,7 @@ auto allFields(const GameState& g) {
 TEST(Stage2Setup, ResetsItsFieldsAndKeepsEveryOther) {
     auto rig = rigFor("");
     Console& console = rig->console();
-    console.setColour(14, 2);
+    console.setColour(PcColour::yellow, PcColour::green);
     console.printAt(12, 30, "A WIN");
     GameState game = stageOneWon();
     GameState expected = game;

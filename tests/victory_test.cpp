@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "game/phase.h"
+#include "loop/phase_loop.h"
 #include "game/stage_screen.h"
 #include "game/victory.h"
 #include "support.h"
@@ -47,7 +47,7 @@ constexpr int kPanelAttribute = 11 + 16 * 1;
 TEST(Victory, TheStoryPanelWaitsForAnyKey) {
     auto rig = rigFor(".4");
     Console& console = rig->console();
-    console.setColour(14, 2);
+    console.setColour(PcColour::yellow, PcColour::green);
     console.printAt(21, 42, "LEFT FROM THE BATTLE");
     GameState game = stageTwoWon();
     EXPECT_EQ(runUntilEnd([&] { runVictory(game, rig->services()); }), EndReason::keys);

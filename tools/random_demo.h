@@ -26,8 +26,12 @@
 
 #include "console/run_observer.h"
 #include "console/services.h"
+#include "flight/meteor_field.h"
 #include "game/game_state.h"
-#include "game/phase.h"
+#include "game/playfield.h"
+#include "king/king_picture.h"
+#include "king/king_weapons.h"
+#include "loop/phase_loop.h"
 #include "platform/demo_file.h"
 #include "platform/headless.h"
 
@@ -35,10 +39,40 @@ namespace nova::soak {
 
 inline constexpr int kPhaseCount = static_cast<int>(Phase::end) + 1;
 
-inline constexpr std::array<std::string_view, kPhaseCount> kPhaseNames = {
-    "title",          "new game", "stage screen",     "meteor field",  "crash",      "king battle 1",
-    "king battle 2",  "king destroyed", "capture",    "General's battle", "stage 2 setup", "Upgrade HQ",
-    "game over",      "victory",  "replay setup",     "end"};
+struct PhaseName {
+    Phase phase;
+    std::string_view name;
+};
+
+// Indexed by phase; each entry names its phase, so a phase added to the enumeration and
+// not here stops the build instead of shifting the names.
+inline constexpr std::array<PhaseName, kPhaseCount> kPhases = {{
+    {Phase::title, "title"},
+    {Phase::newGameSetup, "new game"},
+    {Phase::stageScreen, "stage screen"},
+    {Phase::meteorField, "meteor field"},
+    {Phase::crash, "crash"},
+    {Phase::kingBattle1, "king battle 1"},
+    {Phase::kingBattle2, "king battle 2"},
+    {Phase::kingDestroyed, "king destroyed"},
+    {Phase::capture, "capture"},
+    {Phase::generalsBattle, "General's battle"},
+    {Phase::stage2Setup, "stage 2 setup"},
+    {Phase::upgradeHq, "Upgrade HQ"},
+    {Phase::gameOver, "game over"},
+    {Phase::victory, "victory"},
+    {Phase::replaySetup, "replay setup"},
+    {Phase::end, "end"},
+}};
+
+constexpr bool everyPhaseNamedInOrder() {
+    for (std::size_t i = 0; i < kPhases.size(); ++i)
+        if (static_cast<std::size_t>(kPhases[i].phase) != i || kPhases[i].name.empty()) return false;
+    return true;
+}
+static_assert(everyPhaseNamedInOrder(), "kPhases must name every Phase, in the enumeration's order");
+
+inline std::string_view phaseName(Phase phase) { return kPhases[static_cast<std::size_t>(phase)].name; }
 
 struct WeightedToken {
     std::string_view token;
@@ -84,9 +118,6 @@ struct Spot {
     int col;
 };
 
-inline constexpr std::array<int, kLaneCount> kMeteorRowOffset = {3, 3, -1, -5, -2, 1};
-inline constexpr std::array<int, kLaneCount> kLaneResetStep = {17, 17, 21, 25, 22, 19};
-
 inline int meteorDanger(const GameState& game, Spot ship) {
     int danger = 0;
     for (int lane = 0; lane < kLaneCount; ++lane) {
@@ -94,8 +125,8 @@ inline int meteorDanger(const GameState& game, Spot ship) {
         if (column < ship.col || column > ship.col + 2) continue;
         for (int ahead = 0; ahead <= 2; ++ahead) {
             const int step = game.laneStep[lane] + ahead;
-            const int row = step + kMeteorRowOffset[lane];
-            if (step <= kLaneResetStep[lane] && (ship.row == row || ship.row == row + 1)) danger += 4 >> ahead;
+            const int row = step + kLaneRules[lane].rowOffset;
+            if (step <= kLaneRules[lane].resetStep && (ship.row == row || ship.row == row + 1)) danger += 4 >> ahead;
         }
     }
     return danger;
@@ -103,13 +134,14 @@ inline int meteorDanger(const GameState& game, Spot ship) {
 
 inline int bombDanger(const GameState& game, Spot ship) {
     const bool stage2 = game.stage == 2;
-    int danger = stage2 || ship.row > 7 ? 0 : 8;  // the king's rows are deadly in stage 1
+    int danger = stage2 || ship.row > kKingBottomRow ? 0 : 8;  // the king's rows are deadly in stage 1
     for (int bomb = 0; bomb < (stage2 ? 3 : 2); ++bomb) {
         const int left = game.bombCol[bomb] - (stage2 ? 1 : 2);
         const int right = game.bombCol[bomb] + (stage2 ? 3 : 4);
         if (ship.col < left || ship.col > right) continue;
         for (int ahead = 0; ahead <= 1; ++ahead)
-            if (game.bombStep[bomb] + ahead < 12 && ship.row == game.bombStep[bomb] + ahead + 8) danger += 4 >> ahead;
+            if (game.bombStep[bomb] + ahead < kBombSteps && ship.row == bombRowAt(game.bombStep[bomb] + ahead))
+                danger += 4 >> ahead;
     }
     return danger;
 }
@@ -157,11 +189,11 @@ private:
         };
         const Spot here{game.shipRow, game.shipCol};
         const std::array<Move, 5> moves = {{{".", here},
-                                            {"8", {std::max(here.row - 1, 4), here.col}},
-                                            {"2", {std::min(here.row + 1, 18), here.col}},
-                                            {"4", {here.row, std::max(here.col - 1, 11)}},
-                                            {"6", {here.row, std::min(here.col + 1, 34)}}}};
-        if (roll(40) == 0) cruiseColumn_ = roll(24) + 11;  // somewhere to drift to, now and then another
+                                            {"8", {std::max(here.row - 1, kShipTopRow), here.col}},
+                                            {"2", {std::min(here.row + 1, kShipBottomRow), here.col}},
+                                            {"4", {here.row, std::max(here.col - 1, kShipLeftColumn)}},
+                                            {"6", {here.row, std::min(here.col + 1, kShipRightColumn)}}}};
+        if (roll(40) == 0) cruiseColumn_ = kShipLeftColumn + roll(kShipRightColumn - kShipLeftColumn + 1);  // somewhere to drift to, now and then another
         const int aim = fighting ? aimColumn(game) : cruiseColumn_;
         const Move* best = nullptr;
         int bestScore = 0;
@@ -354,7 +386,7 @@ inline SoakGame soakGame(std::uint64_t seed, long polls) {
     if (played.reason == EndReason::error) result.problems.emplace_back("a console or sound limit was broken");
     if (played.reason == EndReason::interrupted) result.problems.emplace_back("the run was interrupted");
     if (played.reason == EndReason::quit && played.last != Phase::gameOver && played.last != Phase::victory)
-        result.problems.push_back("the game ended itself in phase " + std::string(kPhaseNames[static_cast<std::size_t>(played.last)]));
+        result.problems.push_back("the game ended itself in phase " + std::string(phaseName(played.last)));
 
     auto parsed = parseDemo(result.demo);
     if (const auto* error = std::get_if<DemoError>(&parsed)) {

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
 
     std::printf("%-18s %8s %10s\n", "phase", "games", "entered");
     for (std::size_t phase = 0; phase + 1 < totals.entries.size(); ++phase)
-        std::printf("%-18s %8ld %10ld\n", std::string(nova::soak::kPhaseNames[phase]).c_str(),
+        std::printf("%-18s %8ld %10ld\n", std::string(nova::soak::kPhases[phase].name).c_str(),
                     totals.gamesReaching[phase], totals.entries[phase]);
     std::printf("ended: %ld with their keys used up, %ld by the game, %ld broke a limit, %ld interrupted\n",
                 totals.endings[0], totals.endings[1], totals.endings[2], totals.endings[3]);

@@ -22,8 +22,8 @@
     phase: 'loading', // loading, running, ended, failed
     mode: null,       // 'play' or 'replay'
     screenHash: null, // of the screen last drawn
-    endReason: null,
-    finalHash: null,
+    exitStatus: null, // as the native game's
+    finalHash: null,  // of the screen the run ended on
     problem: null,
     audio: 'not started', // not started, running, failed
     audioRate: 0,     // samples a second, once running
@@ -74,13 +74,17 @@
       failed(problem) {
         if (instance === game) fail(problem);
       },
-      ended(reason, hash) {
+      screenClosed(hash) {
+        if (instance === game) state.finalHash = hash;
+      },
+      // `status` as the native game exits: 0 played to the end, 1 a limit was broken,
+      // 128 + 2 stopped for another run.
+      ended(status) {
         if (instance !== game) return;
         state.phase = 'ended';
-        state.endReason = reason;
-        state.finalHash = hash;
+        state.exitStatus = status;
         if (state.mode === 'play') lastRecording.instance = instance;
-        statusLine.textContent = reason === 'error' ? 'The game stopped on an error.' :
+        statusLine.textContent = status === 1 ? 'The game stopped on an error.' :
           state.mode === 'replay' ? 'The demo is over.' : 'The game is over.';
         game = null;
         if (pendingStart) {
@@ -106,9 +110,14 @@
   function launch(mode, demoText) {
     showMessage('');
     statusLine.textContent = '';
-    Object.assign(state, { phase: 'loading', mode, screenHash: null, endReason: null, finalHash: null, problem: null });
+    Object.assign(state, { phase: 'loading', mode, screenHash: null, exitStatus: null, finalHash: null, problem: null });
     const hooks = {};
-    createNovaGate({ nova: hooks, print: console.log, printErr: console.warn }).then((instance) => {
+    // What the game reports on standard error (a recording that failed) is shown too.
+    const report = (text) => {
+      console.warn(text);
+      if (hooks.failed) showMessage(text.replace(/^nova-gate: /, ''));
+    };
+    createNovaGate({ nova: hooks, print: console.log, printErr: report }).then((instance) => {
       Object.assign(hooks, hooksFor(instance));
       game = instance;
       state.phase = 'running';

@@ -10,7 +10,7 @@ namespace {
 
 // No wait follows a result text: the next screen clears it at once.
 void showResult(Console& console, std::string_view result) {
-    console.setColour(15, 1);
+    console.setColour(PcColour::white, PcColour::blue);
     console.printAt(19, 70, result);
 }
 

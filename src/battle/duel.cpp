@@ -41,13 +41,13 @@ void printPowerAndAttack(Console& console, int row, const Fighter& fighter) {
 }
 
 void introduceFighters(Console& console, const Fighter& a, const Fighter& b) {
-    console.setColour(4, 1);
+    console.setColour(PcColour::red, PcColour::blue);
     console.printAt(6, 16, a.name);
-    console.setColour(14, 1);
+    console.setColour(PcColour::yellow, PcColour::blue);
     printPowerAndAttack(console, 7, a);
-    console.setColour(4, 1);
+    console.setColour(PcColour::red, PcColour::blue);
     console.printAt(10, 16, b.name);
-    console.setColour(14, 1);
+    console.setColour(PcColour::yellow, PcColour::blue);
     printPowerAndAttack(console, 11, b);
 }
 
@@ -60,7 +60,7 @@ void loseFloored(Fighter& fighter, int damage) {
 
 // The "VS" of the panel goes with the first blanks of row 9 and is not drawn again.
 void clearShoutLines(Console& console) {
-    console.setColour(14, 1);
+    console.setColour(PcColour::yellow, PcColour::blue);
     console.printAt(9, 12, kBlanks20);
     console.printAt(12, 12, kBlanks21);
 }
@@ -85,9 +85,9 @@ void shoutSideB(GameState& game, Services& services, int duel, Fighter& a) {
     if (const std::string_view shout = sideBShout(game.dmgByB, duel); !shout.empty()) game.shoutB = shout;
 }
 
-// The new powers and both shouts; each shout line is blanked, then its text printed over.
+// The new powers and both shouts, in the colours the shout lines were cleared in; each
+// shout line is blanked, then its text printed over.
 void showExchange(Console& console, const GameState& game, const Fighter& a, const Fighter& b) {
-    console.setColour(14, 1);
     printPowerAndAttack(console, 7, a);
     console.printAt(8, 12, kBlanks20);
     console.printAt(8, 12, game.shoutA);
@@ -117,14 +117,14 @@ void playRisingSweep(Sound& sound) {
 void markADown(GameState& game, Services& services, int duel) {
     game.duelTally -= 1;
     if (duel < 3) services.sound.tone(300, 2);
-    services.console.setColour(4, 1);
+    services.console.setColour(PcColour::red, PcColour::blue);
     services.console.printAt(contestantsRow(duel), 47, kLoseMark);
 }
 
 // Both down counts as a lost duel for side A.
 void markBothDown(GameState& game, Services& services, int duel) {
     if (duel < 3) playRisingSweep(services.sound);
-    services.console.setColour(4, 1);
+    services.console.setColour(PcColour::red, PcColour::blue);
     services.console.printAt(11, 19, kBothDownDigit[static_cast<std::size_t>(duel - 1)]);
     services.console.printAt(contestantsRow(duel), 47, kBothDownMark);
     game.duelTally -= 1;
@@ -132,7 +132,7 @@ void markBothDown(GameState& game, Services& services, int duel) {
 
 void markBDown(GameState& game, Services& services, int duel) {
     game.duelTally += 1;
-    services.console.setColour(4, 1);
+    services.console.setColour(PcColour::red, PcColour::blue);
     services.console.printAt(contestantsRow(duel), 67, kLoseMark);
 }
 
@@ -157,7 +157,7 @@ int sideADamage(int attack, double r) { return 5 + static_cast<int>(roundHalfEve
 int sideBDamage(int attack, double r) { return 6 + static_cast<int>(roundHalfEven((attack - 6) * r)); }
 
 void drawDuelPanel(Console& console) {
-    console.setColour(15, 1);
+    console.setColour(PcColour::white, PcColour::blue);
     for (std::size_t i = 0; i < kDuelPanel.size(); ++i) console.printAt(4 + static_cast<int>(i), 10, kDuelPanel[i]);
 }
 

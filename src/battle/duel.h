@@ -18,7 +18,7 @@ int sideBDamage(int attack, double r);
 // Rows 4-12 of the frame, drawn once per battle before duel 1.
 void drawDuelPanel(Console& console);
 
-// Duel 1, 2 or 3: fought to its end; moves `duelTally` and leaves the colour at 4 on 1.
+// Duel 1, 2 or 3: fought to its end; moves `duelTally` and leaves the colour red on blue.
 DuelOutcome fightDuel(GameState& game, Services& services, int duel);
 
 }  // namespace nova

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "game/stage_screen.h"
+#include "game/playfield.h"
 
 namespace nova {
 
@@ -84,15 +84,14 @@ std::size_t stageIndex(const GameState& game) { return game.stage == 2 ? 1 : 0; 
 
 // Rows 3-20 of the frame: whatever the king battle left inside it is overwritten.
 void drawBriefingAndPickTable(Console& console) {
-    console.setColour(15, 1);
-    console.printAt(3, 10, kFrameBar);
+    console.setColour(PcColour::white, PcColour::blue);
+    drawFrameBars(console);
     for (std::size_t i = 0; i < kBriefingAndPickTable.size(); ++i)
-        console.printAt(4 + static_cast<int>(i), 10, kBriefingAndPickTable[i]);
-    console.printAt(20, 10, kFrameBar);
+        console.printAt(kFrameTopRow + 1 + static_cast<int>(i), kFrameColumn, kBriefingAndPickTable[i]);
 }
 
 void showRosterValues(Console& console, const GameState& game) {
-    console.setColour(14, 1);
+    console.setColour(PcColour::yellow, PcColour::blue);
     for (std::size_t i = 0; i < game.roster.size(); ++i) {
         const int row = 15 + static_cast<int>(i);
         console.printAt(row, 26, game.roster[i].power);
@@ -106,13 +105,12 @@ void printRows(Console& console, int firstRow, const auto& rows) {
 
 // The stage screen's rows 1-8 from column 42 stay visible above the panel.
 void drawCommandersPanel(Console& console, const GameState& game) {
-    console.setColour(15, 1);
+    console.setColour(PcColour::white, PcColour::blue);
     printRows(console, 9, kPanelTop);
     printRows(console, 11, kCommanderRows[stageIndex(game)]);
     printRows(console, 14, kPanelBottom);
-    console.setColour(15, 0);
+    console.setColour(PcColour::white, PcColour::black);
     console.printAt(21, 42, kCredits);
-    console.setColour(15, 1);
 }
 
 // A key "1"-"5" that is not among the picks so far.
@@ -146,7 +144,7 @@ void drawLineUp(GameState& game, Services& services) {
 }
 
 void showContestants(Console& console, const GameState& game) {
-    console.setColour(15, 1);
+    console.setColour(PcColour::white, PcColour::blue);
     for (std::size_t i = 0; i < game.sideA.size(); ++i) {
         const int row = 16 + static_cast<int>(i);
         console.printAt(row, 47, game.sideA[i].name);

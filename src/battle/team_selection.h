@@ -9,7 +9,7 @@
 
 namespace nova {
 
-// Every step from the empty screen to the filled contestants table; colour left 15 on 1.
+// Every step from the empty screen to the filled contestants table; colour left white on blue.
 void selectTeams(GameState& game, Services& services);
 
 // Side B from the current stage's Commanders in the line-up `enemyOrder` (1-3).

@@ -62,9 +62,9 @@ void Console::setBackground(int background) {
     attribute_ = static_cast<std::uint8_t>((attribute_ & 0x8F) | ((background & 0x07) << 4));
 }
 
-void Console::setColour(int foreground, int background) {
-    setForeground(foreground);
-    setBackground(background);
+void Console::setColour(Foreground foreground, PcColour background) {
+    setForeground(foreground.number());
+    setBackground(colourNumber(background));
 }
 
 void Console::clearScreen() {

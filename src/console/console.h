@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/pc_colour.h"
+
 namespace nova {
 
 struct Cell {
@@ -42,7 +44,11 @@ public:
     void printText(std::string_view text);
     void printNumber(int value);
     void newLine();
-    void setColour(int foreground, int background);
+    // A background takes only the low three bits of its number: a bright one shows as its
+    // dark half (white as light grey). The game asks for a few such backgrounds.
+    void setColour(Foreground foreground, PcColour background);
+    // The colour requests by number, with their limits: foreground 0-31 (16 and up blink),
+    // background 0-15.
     void setForeground(int foreground);
     void setBackground(int background);
     void clearScreen();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/run_observer.h"
+#include "console/time_of_day.h"
 
 namespace nova {
 
@@ -15,7 +16,7 @@ std::int64_t roundHalfEven(double value) {
 }
 
 std::uint32_t timeOfDaySeed(std::uint32_t ticks) {
-    const double seconds = static_cast<double>(ticks) * 0.0549254932;
+    const double seconds = static_cast<double>(ticks) * kSecondsPerTimeOfDayTick;
     const auto single = static_cast<float>(seconds);
     // The float's bit pattern, copied rather than bit_cast: some standard libraries the
     // game is built with (the WebAssembly one among them) do not have std::bit_cast yet.

@@ -15,7 +15,7 @@ class RunObserver;
 class Clock {
 public:
     virtual ~Clock() = default;
-    // Clock ticks since local midnight (18.2064819336 per second), 0-1573039.
+    // The time of day in timer ticks (see console/time_of_day.h).
     virtual std::uint32_t timeOfDayTicks() = 0;
     virtual std::chrono::nanoseconds now() = 0;  // monotonic
     virtual void sleepUntil(std::chrono::nanoseconds deadline) = 0;
@@ -24,7 +24,7 @@ public:
 // Nearest whole number, exact halves to the even neighbour: round(2.5) = 2.
 std::int64_t roundHalfEven(double value);
 
-// The time of day as the game reads it: ticks x 0.0549254932, formed in double precision
+// The time of day as the game reads it: ticks x kSecondsPerTimeOfDayTick, formed in double precision
 // and rounded once to single precision; its bit pattern seeds the generator.
 std::uint32_t timeOfDaySeed(std::uint32_t ticks);
 

@@ -1,7 +1,6 @@
 #include "console/sound.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "console/console.h"
 #include "console/pacing.h"
@@ -45,12 +44,6 @@ ToneEntry toneEntry(int frequency, double durationTicks) {
 }
 
 ToneEntry beepEntry() { return ToneEntry{kBeepDivisor, kBeepLength, 0}; }
-
-RealTime RealTime::steady() {
-    return RealTime{
-        [] { return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()); },
-        [](std::chrono::nanoseconds span) { std::this_thread::sleep_for(span); }};
-}
 
 void Sound::tone(int frequency, double durationTicks) {
     if (observer_ != nullptr) observer_->toneRequested(frequency, durationTicks);
@@ -106,19 +99,12 @@ void Sound::runForwardUntil(Condition done) {
 }
 
 void Sound::waitInRealTime(Condition done) {
-    if (waitHook_) waitHook_();
-    auto lastHook = realTime_.now();
     for (;;) {
         catchUpWithClock();
         if ((player_.*done)()) return;
-        // Asleep until the player could first be done, so a tune costs few wake-ups; the
-        // wait hook still comes at its interval.
+        // Asleep until the player could first be done, so a tune costs few wake-ups.
         const auto earliest = kSubTickSpan * static_cast<std::int64_t>(std::max<std::uint64_t>(player_.safeJump(), 1));
-        realTime_.sleep(std::min<std::chrono::nanoseconds>(earliest, kWaitHookInterval));
-        if (waitHook_ && realTime_.now() - lastHook >= kWaitHookInterval) {
-            waitHook_();
-            lastHook = realTime_.now();
-        }
+        clock_->sleepUntil(clock_->now() + std::min<std::chrono::nanoseconds>(earliest, kWaitLookInterval));
     }
 }
 
@@ -132,7 +118,7 @@ void Sound::passTime(std::chrono::nanoseconds elapsed) {
 // the background, since only the game looks at it.
 void Sound::catchUpWithClock() {
     if (timeBase_ != TimeBase::clock) return;
-    runPlayerTo(realTime_.now() - clockStart_);
+    runPlayerTo(clock_->now() - clockStart_);
 }
 
 // Sub-ticks are counted from the start of the time base, so none is lost to rounding.
@@ -149,15 +135,15 @@ void Sound::runOnVirtualTime() {
     subTicksRun_ = 0;
 }
 
-void Sound::runOnClock(RealTime realTime) {
-    realTime_ = std::move(realTime);
+void Sound::runOnClock(Clock& clock) {
+    clock_ = &clock;
     timeBase_ = TimeBase::clock;
-    clockStart_ = realTime_.now();
+    clockStart_ = clock_->now();
     subTicksRun_ = 0;
 }
 
-void Sound::runOnAudioStream(RealTime realTime) {
-    realTime_ = std::move(realTime);
+void Sound::runOnAudioStream(Clock& clock) {
+    clock_ = &clock;
     timeBase_ = TimeBase::audioStream;
 }
 

@@ -7,8 +7,10 @@
 //   the player forward at once, nothing ever sleeps;
 // - a real-time clock (muted, or no audio device): the player catches up with the clock
 //   whenever the game looks at it;
-// - an audio stream (platform/sdl_audio.h): the stream calls player().subTick() as its
+// - an audio stream (platform/audio_output.h): the stream calls player().subTick() as its
 //   samples are made, so what is heard and what the game waits for never drift apart.
+// On both real-time bases a wait sleeps through the run's one Clock, the same one pacing
+// uses, so a front-end keeps its screen alive and an interrupt is seen during a tune too.
 #pragma once
 
 #include <chrono>
@@ -21,6 +23,7 @@
 
 namespace nova {
 
+class Clock;
 class Console;
 class RunObserver;
 
@@ -31,18 +34,11 @@ std::uint64_t subTicksIn(std::chrono::nanoseconds span);
 ToneEntry toneEntry(int frequency, double durationTicks);
 ToneEntry beepEntry();
 
-// Real time for the clock-driven player; tests may stand in for it.
-struct RealTime {
-    std::function<std::chrono::nanoseconds()> now;        // monotonic
-    std::function<void(std::chrono::nanoseconds)> sleep;  // gives the processor away
-
-    static RealTime steady();
-};
-
 class Sound {
 public:
-    // How long a real-time wait may go without calling the wait hook.
-    static constexpr std::chrono::milliseconds kWaitHookInterval{10};
+    // How long a real-time wait may sleep before it looks at the player again: on an
+    // audio stream another thread moves the player on.
+    static constexpr std::chrono::milliseconds kWaitLookInterval{10};
 
     explicit Sound(Console& console) : console_(console) {}
     void setObserver(RunObserver* observer) { observer_ = observer; }
@@ -56,14 +52,11 @@ public:
     // Virtual time: the player moves on by `elapsed`. Ignored on the other time bases.
     void passTime(std::chrono::nanoseconds elapsed);
     void runOnVirtualTime();
-    void runOnClock(RealTime realTime = RealTime::steady());
-    // Whoever calls this drives player().subTick() in real time from now on.
-    void runOnAudioStream(RealTime realTime = RealTime::steady());
+    void runOnClock(Clock& clock);
+    // Whoever calls this drives player().subTick() in real time from now on; waits sleep
+    // on `clock`.
+    void runOnAudioStream(Clock& clock);
 
-    // Called at the start of every real-time wait and then at least every
-    // kWaitHookInterval while it lasts: the live wiring presents the screen there and
-    // may end the run (RunEnd) when the player interrupts it.
-    void setWaitHook(std::function<void()> hook) { waitHook_ = std::move(hook); }
     // Called after every wait that was not over at once (on any time base), so pacing
     // can measure its next pause from now.
     void setWaitEndedHook(std::function<void()> hook) { waitEndedHook_ = std::move(hook); }
@@ -89,11 +82,10 @@ private:
     MusicState music_;
 
     TimeBase timeBase_ = TimeBase::virtualTime;
-    RealTime realTime_;
+    Clock* clock_ = nullptr;  // the real-time bases' clock
     std::chrono::nanoseconds virtualNow_{0};  // virtual time passed so far
     std::chrono::nanoseconds clockStart_{0};  // where the clock's sub-ticks count from
     std::uint64_t subTicksRun_ = 0;           // sub-ticks of the time base given to the player
-    std::function<void()> waitHook_;
     std::function<void()> waitEndedHook_;
 };
 

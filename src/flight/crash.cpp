@@ -9,7 +9,7 @@ namespace {
 
 // Drawn over whatever stands there, frame and panel included.
 void drawCrashPicture(Console& console, const GameState& game) {
-    console.setColour(13, 1);
+    console.setColour(PcColour::lightMagenta, PcColour::blue);
     for (std::size_t i = 0; i < kCrashPicture.size(); ++i)
         console.printAt(game.shipRow - 1 + static_cast<int>(i), game.shipCol - 2, kCrashPicture[i]);
 }
@@ -36,7 +36,7 @@ void resetFlight(GameState& game) {
 Phase runCrash(GameState& game, Services& services) {
     drawCrashPicture(services.console, game);
     queueCrashTones(services.sound);
-    services.console.setColour(7, 0);
+    services.console.setColour(PcColour::lightGrey, PcColour::black);
     services.console.clearScreen();
     game.lives -= 1;
     resetFlight(game);

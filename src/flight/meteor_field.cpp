@@ -3,12 +3,12 @@
 #include <string_view>
 
 #include "flight/ship_control.h"
+#include "game/drop_columns.h"
+#include "game/playfield.h"
 
 namespace nova {
 
 namespace {
-
-constexpr std::string_view kBottomRowBlanks = "                          ";  // row 19, columns 11-36
 
 // The wave count that ends the meteor phase of each stage, and what it resets.
 struct StageThreshold {
@@ -106,7 +106,7 @@ bool runLane(GameState& game, Console& console, Lane lane) {
 // second step left it.
 Phase meteorPass(GameState& game, Services& services) {
     shipControlStep(game, services, MoveForm::meteorField);
-    services.console.printAt(19, 11, kBottomRowBlanks);  // every meteor's last image lies here
+    services.console.printAt(kBottomRow, kInteriorColumn, kBottomRowBlanks);
     for (int& step : game.laneStep) ++step;
     for (const Lane lane : {laneA, laneB, laneE, laneF}) {
         if (!laneFalls(game, services, lane)) return Phase::crash;

@@ -1,6 +1,6 @@
 #include "flight/ship_control.h"
 
-#include "console/pacing.h"
+#include "game/playfield.h"
 
 namespace nova {
 
@@ -13,10 +13,10 @@ struct Move {
 };
 
 bool allowed(const GameState& game, const Move& move) {
-    if (move.rowStep < 0) return game.shipRow > 4;
-    if (move.rowStep > 0) return game.shipRow < 18;
-    if (move.columnStep < 0) return game.shipCol > 11;
-    return game.shipCol < 34;
+    if (move.rowStep < 0) return game.shipRow > kShipTopRow;
+    if (move.rowStep > 0) return game.shipRow < kShipBottomRow;
+    if (move.columnStep < 0) return game.shipCol > kShipLeftColumn;
+    return game.shipCol < kShipRightColumn;
 }
 
 constexpr Move kMoves[] = {{'8', -1, 0}, {'2', 1, 0}, {'4', 0, -1}, {'6', 0, 1}};
@@ -27,7 +27,7 @@ void tryMove(GameState& game, Console& console, char moveKey, MoveForm form) {
     for (const Move& move : kMoves) {
         if (move.key != moveKey) continue;
         if (game.key.size() != 1 || game.key[0] != moveKey || !allowed(game, move)) return;
-        if (form == MoveForm::kingBattle) console.setColour(11, 1);
+        if (form == MoveForm::kingBattle) console.setColour(PcColour::lightCyan, PcColour::blue);
         console.printAt(game.shipRow, game.shipCol, "   ");
         game.shipRow += move.rowStep;
         game.shipCol += move.columnStep;
@@ -43,9 +43,5 @@ void shipControlStep(GameState& game, Services& services, MoveForm form) {
     game.key = services.keyboard.pollKey();
     applyMoves(game, services.console, form);
 }
-
-int laneColumn(Pacing& pacing) { return 12 + static_cast<int>(roundHalfEven(24.0 * pacing.nextRandom())); }
-
-int bombColumn(Pacing& pacing) { return 11 + static_cast<int>(roundHalfEven(21.0 * pacing.nextRandom())); }
 
 }  // namespace nova

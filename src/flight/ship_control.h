@@ -1,6 +1,6 @@
 // Steering the ship: the four guarded moves on the latest key, and the ship-control
 // step (one poll, then the moves "8", "2", "4", "6" in that order). The meteor field
-// draws in the colours already set; the king battles set 11 on 1 before each move.
+// draws in the colours already set; the king battles set light cyan on blue before each move.
 #pragma once
 
 #include "console/services.h"
@@ -19,9 +19,5 @@ void applyMoves(GameState& game, Console& console, MoveForm form);
 
 // key := pollKey(), then the four moves.
 void shipControlStep(GameState& game, Services& services, MoveForm form);
-
-// The column rules of the playfield: a meteor lane 12-36, a bomb 11-32.
-int laneColumn(Pacing& pacing);
-int bombColumn(Pacing& pacing);
 
 }  // namespace nova

@@ -8,12 +8,12 @@ namespace nova {
 namespace {
 
 void drawGameOver(Console& console) {
-    console.setColour(7, 0);
+    console.setColour(PcColour::lightGrey, PcColour::black);
     console.clearScreen();
-    console.setColour(14, 2);
+    console.setColour(PcColour::yellow, PcColour::green);
     for (std::size_t i = 0; i < kGameOverPicture.size(); ++i)
         console.printAt(5 + static_cast<int>(i), 10, kGameOverPicture[i]);
-    console.setColour(7, 0);
+    console.setColour(PcColour::lightGrey, PcColour::black);
     console.printAt(12, 10, "   YOU HAVE FAILED YOUR MISSION !!!!");
     console.printAt(15, 10, "         CONTINUE (Y/N)");
 }

@@ -1,5 +1,5 @@
-// The phases of the game and the one loop that drives them. Each phase is a procedure
-// that takes the state and the services and returns the phase that comes next.
+// The phases of the game. Each phase is a procedure that takes the state and the services
+// and returns the phase that comes next; the loop that drives them is loop/phase_loop.h.
 #pragma once
 
 namespace nova {
@@ -26,10 +26,7 @@ enum class Phase {
     end,
 };
 
-// Runs the game from the title screen until a phase ends the program.
-void playGame(GameState& game, Services& services);
-
-// One step of the loop: runs `phase` and returns the next.
-Phase runPhase(Phase phase, GameState& game, Services& services);
-
 }  // namespace nova
+
+// Only until the live runner includes loop/phase_loop.h itself.
+#include "loop/phase_loop.h"  // IWYU pragma: export

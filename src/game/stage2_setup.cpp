@@ -9,7 +9,7 @@ namespace nova {
 // starts where the stage-1 king was destroyed, and a fire latch still set from that
 // battle fires the first bullet of the next one by itself.
 Phase runStage2Setup(GameState& game, Services& services) {
-    services.console.setColour(7, 0);
+    services.console.setColour(PcColour::lightGrey, PcColour::black);
     services.console.clearScreen();
     game.roster = startingRoster();  // earlier upgrades are gone
     game.duelTally = 0;

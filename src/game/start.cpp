@@ -2,24 +2,24 @@
 
 #include "console/services.h"
 #include "game/game_state.h"
-#include "game/stage_screen.h"
+#include "game/logo.h"
+#include "game/stage1_setup.h"
 
 namespace nova {
 
 namespace {
 
-// Function-key texts given at every new game; F10 hands out three characters.
+// Function-key texts given at every new game to F5-F10; F10 hands out three characters.
+constexpr int kFirstGivenFunctionKey = 5;
 constexpr std::array<std::string_view, 6> kFunctionKeyTexts = {
     "█"_cp, "▄"_cp, "▌"_cp, "▐"_cp, "▀"_cp, "░▒▓"_cp,
 };
 
 void drawTitle(Console& console) {
-    drawLogo(console, 12);
-    console.setColour(15, 0);
-    console.printAt(7, 12, kMotto);
-    console.setColour(7, 0);
+    drawLogoAndMotto(console, 12);
+    console.setColour(PcColour::lightGrey, PcColour::black);
     console.printAt(17, 12, " PRESS NUMLOCK TO ACTIVATE KEY (1-9)");
-    console.setColour(15, 0);
+    console.setColour(PcColour::white, PcColour::black);
     console.printAt(9, 15, " SETUP : ENTER SPEED (1-9)  ");
     console.printAt(10, 15, " 1-SLOWEST      9-FASTEST             386DX-CHOOSE 8");
     console.printAt(11, 15, "                                      PENTIUM-CHOOSE 1");
@@ -34,7 +34,7 @@ int speedOfKey(const std::string& key) {
 }  // namespace
 
 Phase runTitle(GameState& game, Services& services) {
-    services.console.setColour(7, 0);
+    services.console.setColour(PcColour::lightGrey, PcColour::black);
     services.console.clearScreen();
     services.pacing.seedFromClock();
     drawTitle(services.console);
@@ -48,22 +48,9 @@ Phase runTitle(GameState& game, Services& services) {
 }
 
 Phase runNewGameSetup(GameState& game, Services& services) {
-    game.roster = startingRoster();
-    game.duelTally = 0;
-    game.shipSprite = kAlphaRocket;
-    game.shipRow = 18;
-    game.shipCol = 23;
-    game.bulletGlyph = "!";
-    game.bulletDamage = 10;
-    services.console.setColour(7, 0);
-    services.console.clearScreen();
-    services.pacing.seedFromClock();
-    for (int i = 0; i < 6; ++i) services.keyboard.setFunctionKey(5 + i, kFunctionKeyTexts[static_cast<std::size_t>(i)]);
-    game.laneStep[laneA] = 1;
-    game.lives = 3;
-    game.stage = 1;
-    game.bulletActive = 0;
-    game.thunder = 3;
+    setUpStage1(game, services, kNewGameLoadout);
+    for (std::size_t i = 0; i < kFunctionKeyTexts.size(); ++i)
+        services.keyboard.setFunctionKey(kFirstGivenFunctionKey + static_cast<int>(i), kFunctionKeyTexts[i]);
     return Phase::stageScreen;
 }
 

@@ -6,6 +6,7 @@
 #include "console/cp437.h"
 #include "console/services.h"
 #include "game/game_state.h"
+#include "game/stage1_setup.h"
 
 namespace nova {
 
@@ -15,6 +16,9 @@ namespace {
 using Panel = std::array<std::string_view, 14>;
 constexpr int kPanelRow = 3;
 constexpr int kPanelColumn = 10;
+
+// Each replay takes this off the pause unit.
+constexpr int kReplaySpeedUp = 50;
 
 constexpr Panel kStoryPanel = {
     "████████████████████████████"_cp,
@@ -51,13 +55,13 @@ constexpr Panel kCreditsPanel = {
 };
 
 void drawPanel(Console& console, const Panel& panel) {
-    console.setColour(11, 1);
+    console.setColour(PcColour::lightCyan, PcColour::blue);
     for (std::size_t i = 0; i < panel.size(); ++i)
         console.printAt(kPanelRow + static_cast<int>(i), kPanelColumn, panel[i]);
 }
 
 void thankThePlayer(Services& services) {
-    services.console.setColour(14, 1);
+    services.console.setColour(PcColour::yellow, PcColour::blue);
     services.console.printAt(14, 19, "THANK YOU ! ");
     // No tempo or octave of its own: it plays as the General's battle tune left them.
     services.sound.playMusic("dde CDE GAB");
@@ -65,7 +69,7 @@ void thankThePlayer(Services& services) {
 
 // "Y"/"y" plays again, "N"/"n" ends the program; every other key is ignored.
 Phase answerContinue(GameState& game, Services& services) {
-    services.console.setColour(15, 1);
+    services.console.setColour(PcColour::white, PcColour::blue);
     services.console.printAt(18, 19, "CONTINUE ? (Y/N)");
     for (;;) {
         game.key = services.keyboard.waitKey();
@@ -81,7 +85,7 @@ Phase answerContinue(GameState& game, Services& services) {
 }  // namespace
 
 Phase runVictory(GameState& game, Services& services) {
-    services.console.setColour(7, 0);
+    services.console.setColour(PcColour::lightGrey, PcColour::black);
     services.console.clearScreen();
     drawPanel(services.console, kStoryPanel);
     game.key = services.keyboard.waitKey();  // any key; it does not answer the question
@@ -92,22 +96,8 @@ Phase runVictory(GameState& game, Services& services) {
 
 // The function keys keep the texts of the last new game; they are not given again.
 Phase runReplaySetup(GameState& game, Services& services) {
-    game.roster = startingRoster();
-    game.duelTally = 0;
-    game.shipSprite = kSuperRocket;
-    game.shipRow = 18;
-    game.shipCol = 23;
-    game.bulletGlyph = "^";
-    game.bulletDamage = 20;
-    services.console.setColour(7, 0);
-    services.console.clearScreen();
-    services.pacing.seedFromClock();
-    game.laneStep[laneA] = 1;
-    game.speedUnit -= 50;  // no floor: at 0 and below every pause is empty
-    game.lives = 1;
-    game.stage = 1;
-    game.bulletActive = 0;
-    game.thunder = 5;
+    setUpStage1(game, services, kReplayLoadout);
+    game.speedUnit -= kReplaySpeedUp;  // no floor: at 0 and below every pause is empty
     game.waveCount = 0;
     return Phase::stageScreen;
 }

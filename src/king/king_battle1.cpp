@@ -12,7 +12,7 @@ namespace nova {
 
 namespace {
 
-constexpr BombLook kBombLook = {"█▄▄▄█"_cp, 15};
+constexpr BombLook kBombLook = {"█▄▄▄█"_cp, PcColour::white};
 constexpr HitWindow kBombWindow = {-2, 4};  // the ship's three cells overlap the bomb's five
 constexpr WeakSpot kWeakSpot = {19, 7};
 constexpr int kTurnLeftAt = 7;
@@ -46,9 +46,9 @@ bool bombsHitShip(const GameState& game, Console& console) {
 }
 
 // Bomb 1's first test of the pass also crashes a ship that has come up into the
-// king's rows (row 7 or above).
+// king's rows.
 bool shipHitOrTooClose(const GameState& game, Console& console) {
-    const bool bomb1 = bombHitsShip(game, console, kBomb1, kBombWindow) || game.shipRow <= 7;
+    const bool bomb1 = bombHitsShip(game, console, kBomb1, kBombWindow) || game.shipRow <= kKingBottomRow;
     return bomb1 || bombHitsShip(game, console, kBomb2, kBombWindow);
 }
 

@@ -7,6 +7,7 @@
 #include "console/services.h"
 #include "flight/ship_control.h"
 #include "game/game_state.h"
+#include "game/playfield.h"
 #include "king/king_picture.h"
 #include "king/king_weapons.h"
 
@@ -15,21 +16,21 @@ namespace nova {
 namespace {
 
 constexpr std::array<PictureRow, 4> kPictureA = {{
-    {4, "  ▀█ ▄ █▀  "_cp, 4},
-    {5, "  ▄▄███▄▄  "_cp, 4},
-    {6, " ▀  █▄█  ▀ "_cp, 4},
-    {7, "  ▄▀ │ ▀▄  "_cp, 4},
+    {4, "  ▀█ ▄ █▀  "_cp, PcColour::red},
+    {5, "  ▄▄███▄▄  "_cp, PcColour::red},
+    {6, " ▀  █▄█  ▀ "_cp, PcColour::red},
+    {7, "  ▄▀ │ ▀▄  "_cp, PcColour::red},
 }};
 constexpr std::array<PictureRow, 4> kPictureB = {{
-    {4, "  ▄█ ▄ █▄  "_cp, 4},
-    {5, " ▄  ███  ▄ "_cp, 4},
-    {6, "  ▀▀█▄█▀▀  "_cp, 4},
-    {7, " ▄▀▀ │ ▀▀▄ "_cp, 4},
+    {4, "  ▄█ ▄ █▄  "_cp, PcColour::red},
+    {5, " ▄  ███  ▄ "_cp, PcColour::red},
+    {6, "  ▀▀█▄█▀▀  "_cp, PcColour::red},
+    {7, " ▄▀▀ │ ▀▀▄ "_cp, PcColour::red},
 }};
-constexpr Overlay kCore = {6, 15, "▄"_cp, 4, 3};
-constexpr Overlay kWeakSpotMark = {7, 15, "│"_cp, 14, 1};
+constexpr Overlay kCore = {6, 15, "▄"_cp, PcColour::red, PcColour::cyan};
+constexpr Overlay kWeakSpotMark = {7, 15, "│"_cp, PcColour::yellow, PcColour::blue};
 
-constexpr std::array<BombLook, 3> kBombLooks = {{{"|||", 15}, {"|||", 15}, {"│││"_cp, 3}}};
+constexpr std::array<BombLook, 3> kBombLooks = {{{"|||", PcColour::white}, {"|||", PcColour::white}, {"│││"_cp, PcColour::cyan}}};
 constexpr HitWindow kBombWindow = {-1, 3};
 constexpr WeakSpot kWeakSpot = {14, 6};
 constexpr int kTurnLeftAt = 16;
@@ -65,7 +66,7 @@ void aimBomb3(GameState& game, Pacing& pacing) {
     if (game.bombStep[kBomb3] != kBombSteps) return;
     game.bombCol[kBomb3] = game.shipCol + static_cast<int>(roundHalfEven(2.0 * pacing.nextRandom()));
     game.bombStep[kBomb3] = 0;
-    if (game.bombCol[kBomb3] >= 34) game.bombCol[kBomb3] -= 4;
+    if (game.bombCol[kBomb3] >= kShipRightColumn) game.bombCol[kBomb3] -= 4;
 }
 
 void advanceBombs(GameState& game, Pacing& pacing) {

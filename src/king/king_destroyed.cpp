@@ -4,7 +4,7 @@
 
 #include "console/services.h"
 #include "game/game_state.h"
-#include "game/stage_screen.h"
+#include "game/playfield.h"
 #include "king/king_picture.h"
 
 namespace nova {
@@ -27,27 +27,27 @@ constexpr std::array<ExplosionRow, 5> kExplosion = {{
 }};
 
 constexpr std::array<PictureRow, 4> kDamagedTalon = {{
-    {4, " ▄ ▄▄█▄███▌█▄▄█▄▄▄▄ "_cp, 10},
-    {5, "  ▄▄▄█▄█▌█▐█▄▄█▄▌▄▄ "_cp, 4},
-    {6, " █▄█ ▀█▌    ▐█▀ █▄█ "_cp, 4},
-    {7, "  ▌▌   ▀▀▄▄▀▀   ▐▐▐ "_cp, 4},
+    {4, " ▄ ▄▄█▄███▌█▄▄█▄▄▄▄ "_cp, PcColour::lightGreen},
+    {5, "  ▄▄▄█▄█▌█▐█▄▄█▄▌▄▄ "_cp, PcColour::red},
+    {6, " █▄█ ▀█▌    ▐█▀ █▄█ "_cp, PcColour::red},
+    {7, "  ▌▌   ▀▀▄▄▀▀   ▐▐▐ "_cp, PcColour::red},
 }};
 
 // Under the flashes the weak spot shows red, not green as in the battle.
-constexpr Overlay kRedWeakSpot = {7, 19, "▄▄"_cp, 4, 15};
+constexpr Overlay kRedWeakSpot = {7, 19, "▄▄"_cp, PcColour::red, PcColour::white};
 
 constexpr std::string_view kBlankRow = "                            ";
 constexpr int kFlashes = 10;
 
 void drawExplosion(const GameState& game, Console& console) {
-    console.setColour(12, 4);
+    console.setColour(PcColour::lightRed, PcColour::red);
     for (const ExplosionRow& line : kExplosion) console.printAt(line.row, game.kingX + line.columnFromKing, line.text);
 }
 
 // Wipes the playfield's interior and its bottom bar, and shows the ship alone.
 void wipePlayfield(const GameState& game, Console& console) {
-    console.setColour(11, 1);
-    for (int row = 4; row <= 20; ++row) console.printAt(row, 10, kFrameSide);
+    console.setColour(PcColour::lightCyan, PcColour::blue);
+    drawFrameSides(console);
     console.printAt(game.shipRow, game.shipCol, game.shipSprite);
 }
 
@@ -61,12 +61,11 @@ void flash(const GameState& game, Services& services) {
     services.sound.tone(250, 1);
     services.sound.tone(600, 1);
     drawExplosion(game, console);
-    console.setColour(11, 0);
+    console.setColour(PcColour::lightCyan, PcColour::black);
     console.printAt(2, 10, kBlankRow);
     console.printAt(3, 10, kBlankRow);
-    console.setColour(11, 1);
-    console.printAt(3, 10, kFrameBar);
-    console.printAt(20, 10, kFrameBar);
+    console.setColour(PcColour::lightCyan, PcColour::blue);
+    drawFrameBars(console);
 }
 
 void showDamagedKing(const GameState& game, Services& services) {
@@ -80,10 +79,9 @@ void showDamagedKing(const GameState& game, Services& services) {
 // Rows 2-3 and the bottom bar are put back on black, not on the stage screen's blue;
 // the full blocks look the same either way.
 void restoreFrameTop(Console& console) {
-    console.setColour(11, 0);
+    console.setColour(PcColour::lightCyan, PcColour::black);
     console.printAt(2, 10, kBlankRow);
-    console.printAt(3, 10, kFrameBar);
-    console.printAt(20, 10, kFrameBar);
+    drawFrameBars(console);
 }
 
 void destroyKing(GameState& game, Services& services) {
@@ -98,10 +96,9 @@ void destroyKing(GameState& game, Services& services) {
 // The ship flies up to row 7; a ship already on rows 4-6 stays where it is.
 void climb(GameState& game, Services& services) {
     const int steps = game.shipRow - 6;
+    services.console.setColour(PcColour::lightCyan, PcColour::blue);
     for (int i = 0; i < steps; ++i) {
-        services.console.setColour(11, 1);
         services.console.printAt(game.shipRow, game.shipCol, game.shipSprite);
-        services.console.setColour(11, 1);
         services.console.printAt(game.shipRow + 1, game.shipCol, "   ");
         game.shipRow -= 1;
         services.pacing.pause(1, game.speedUnit);
@@ -109,10 +106,9 @@ void climb(GameState& game, Services& services) {
 }
 
 Phase showCaptureText(GameState& game, Services& services) {
-    services.console.setColour(14, 1);
+    services.console.setColour(PcColour::yellow, PcColour::blue);
     services.console.printAt(18, 11, "  NOW CAPTURING ALL OF ");
     services.pacing.pause(2, game.speedUnit);
-    services.console.setColour(14, 1);
     services.console.printAt(19, 11, "    OF THE COMMANDER   ");
     game.key = services.keyboard.waitKey();
     return Phase::generalsBattle;

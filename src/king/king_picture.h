@@ -14,7 +14,7 @@ namespace nova {
 struct PictureRow {
     int row;
     std::string_view text;
-    int foreground;
+    PcColour foreground;
 };
 
 // A short text that recolours the picture's own characters at one place.
@@ -22,28 +22,30 @@ struct Overlay {
     int row;
     int columnFromKing;  // the column is kingX + this
     std::string_view text;
-    int foreground;
-    int background;
+    PcColour foreground;
+    PcColour background;
 };
 
 inline constexpr int kPictureColumn = 10;  // every king picture starts at kingX + 10
+inline constexpr int kKingBottomRow = 7;   // every king picture stands on rows 4-7
 
 inline constexpr std::array<PictureRow, 4> kTalonPicture = {{
-    {4, " ▄▄▄▄█▄██████▄█▄▄▄▄ "_cp, 10},
-    {5, " ▄▄▄▄█▄██████▄█▄▄▄▄ "_cp, 4},
-    {6, " █▄█ ▀█▌    ▐█▀ █▄█ "_cp, 4},
-    {7, " ▌▌▌   ▀▀▄▄▀▀   ▐▐▐ "_cp, 4},
+    {4, " ▄▄▄▄█▄██████▄█▄▄▄▄ "_cp, PcColour::lightGreen},
+    {5, " ▄▄▄▄█▄██████▄█▄▄▄▄ "_cp, PcColour::red},
+    {6, " █▄█ ▀█▌    ▐█▀ █▄█ "_cp, PcColour::red},
+    {7, " ▌▌▌   ▀▀▄▄▀▀   ▐▐▐ "_cp, PcColour::red},
 }};
 
-inline constexpr Overlay kTalonWindow = {6, 17, "▌    ▐"_cp, 4, 15};
-inline constexpr Overlay kTalonWeakSpot = {7, 19, "▄▄"_cp, 2, 15};
-inline constexpr Overlay kTalonTop = {4, 17, "██████"_cp, 14, 1};
+// A white background shows as light grey, as every bright background shows its dark half.
+inline constexpr Overlay kTalonWindow = {6, 17, "▌    ▐"_cp, PcColour::red, PcColour::white};
+inline constexpr Overlay kTalonWeakSpot = {7, 19, "▄▄"_cp, PcColour::green, PcColour::white};
+inline constexpr Overlay kTalonTop = {4, 17, "██████"_cp, PcColour::yellow, PcColour::blue};
 
 // Rows of a picture, each in its colour on blue, from column kingX + 10.
 template <std::size_t N>
 void drawPicture(Console& console, const std::array<PictureRow, N>& picture, int kingX) {
     for (const PictureRow& line : picture) {
-        console.setColour(line.foreground, 1);
+        console.setColour(line.foreground, PcColour::blue);
         console.printAt(line.row, kingX + kPictureColumn, line.text);
     }
 }

@@ -1,7 +1,8 @@
 #include "king/king_weapons.h"
 
 #include "console/pacing.h"
-#include "flight/ship_control.h"
+#include "game/drop_columns.h"
+#include "game/playfield.h"
 
 namespace nova {
 
@@ -9,13 +10,13 @@ namespace {
 
 constexpr std::string_view kFiveBlanks = "     ";
 
-int bombRow(const GameState& game, int bomb) { return game.bombStep[bomb] + 8; }
+int bombRow(const GameState& game, int bomb) { return bombRowAt(game.bombStep[bomb]); }
 
 // Columns 11-21 only: after a thunder bomb 2 comes down on the left half.
 int thunderBomb2Column(Pacing& pacing) { return 11 + static_cast<int>(roundHalfEven(10.0 * pacing.nextRandom())); }
 
 void clearBombsForThunder(const GameState& game, Console& console) {
-    console.setColour(11, 1);
+    console.setColour(PcColour::lightCyan, PcColour::blue);
     console.printAt(bombRow(game, kBomb1), game.bombCol[kBomb1], kFiveBlanks);
     console.printAt(bombRow(game, kBomb2), game.bombCol[kBomb2], kFiveBlanks);
 }
@@ -24,7 +25,7 @@ void thunderAttack(GameState& game, Services& services) {
     game.thunder -= 1;
     clearBombsForThunder(game, services.console);
     // The ship keeps the thunder's colour until its next move redraws it.
-    services.console.setColour(4, 1);
+    services.console.setColour(PcColour::red, PcColour::blue);
     services.console.printAt(game.shipRow, game.shipCol, game.shipSprite);
     services.sound.tone(1000, 1);
     game.kingEnergy -= 10;
@@ -56,10 +57,10 @@ void flyBullet(GameState& game, Console& console) {
         return;
     }
     game.bulletRow -= 1;
-    console.setColour(4, 1);
+    console.setColour(PcColour::red, PcColour::blue);
     console.printAt(game.bulletRow, game.bulletCol, game.bulletGlyph);
     // The trail blank is blue on blue: it leaves holes in the king's picture on purpose.
-    console.setColour(1, 1);
+    console.setColour(PcColour::blue, PcColour::blue);
     console.printAt(game.bulletRow + 1, game.bulletCol, " ");
 }
 
@@ -70,7 +71,8 @@ bool bulletOnWeakSpot(const GameState& game, WeakSpot spot) {
 }
 
 void flashWeakSpot(const GameState& game, Services& services, WeakSpot spot) {
-    services.console.setColour(15, 15);
+    // White on a white background that shows as light grey: a light flash, not a blank.
+    services.console.setColour(PcColour::white, PcColour::white);
     services.console.printAt(7, game.kingX + spot.column, "  ");
     services.sound.beep();
 }
@@ -79,7 +81,7 @@ void hitKing(GameState& game, Services& services, WeakSpot spot, BulletForm form
     if (game.bulletActive != 1 || game.fireLatch != 1 || !bulletOnWeakSpot(game, spot)) return;
     game.bulletActive = 0;  // fireLatch stays 1: the auto-shot launches the next bullet
     services.sound.tone(2000, 2);
-    services.console.setColour(11, 1);
+    services.console.setColour(PcColour::lightCyan, PcColour::blue);
     services.console.printAt(game.bulletRow, game.bulletCol, " ");
     game.kingEnergy -= game.bulletDamage;
     if (form == BulletForm::full) flashWeakSpot(game, services, spot);
@@ -93,7 +95,7 @@ void checkBulletTop(GameState& game) {
 }  // namespace
 
 void showActivated(Console& console) {
-    console.setColour(15, 1);
+    console.setColour(PcColour::white, PcColour::blue);
     console.printAt(19, 67, " ACTIVATED    ");
 }
 
@@ -101,7 +103,7 @@ void showActivated(Console& console) {
 // the king is drawn again. Kept on purpose.
 void drawBomb(const GameState& game, Console& console, int bomb, const BombLook& look) {
     if (game.bombStep[bomb] >= kBombSteps) return;
-    console.setColour(look.foreground, 1);
+    console.setColour(look.foreground, PcColour::blue);
     console.printAt(bombRow(game, bomb), game.bombCol[bomb], look.picture);
     console.printAt(bombRow(game, bomb) - 1, game.bombCol[bomb], kFiveBlanks);
 }
@@ -109,7 +111,7 @@ void drawBomb(const GameState& game, Console& console, int bomb, const BombLook&
 // Tests the bomb where its step puts it, drawn there or not: after a thunder the new
 // bombs hit a ship on row 8 before they first show on row 9. Kept on purpose.
 bool bombHitsShip(const GameState& game, Console& console, int bomb, HitWindow window) {
-    console.setColour(11, 1);
+    console.setColour(PcColour::lightCyan, PcColour::blue);
     const int offset = game.shipCol - game.bombCol[bomb];
     return game.shipRow == bombRow(game, bomb) && offset >= window.left && offset <= window.right;
 }
@@ -140,22 +142,22 @@ void limitEnergyToZero(GameState& game) {
 }
 
 void showEnergyLine(const GameState& game, Console& console) {
-    console.setColour(15, 0);
+    console.setColour(PcColour::white, PcColour::black);
     console.printAt(13, 57, "ENERGY : ", game.kingEnergy, "/", game.kingEnergyMax);
-    console.setColour(14, 0);
+    console.setColour(PcColour::yellow, PcColour::black);
     console.printAt(9, 68, game.thunder);
 }
 
 // "KING TALON SUPER" and "KING SPIDER STAR" cover the energy line's first letter.
 // Kept on purpose.
 void showKingName(const GameState& game, Console& console) {
-    console.setColour(14, 0);
+    console.setColour(PcColour::yellow, PcColour::black);
     console.printAt(13, 42, "KING ", game.kingName);
 }
 
 void clearBottomRow(Console& console) {
-    console.setColour(11, 1);
-    console.printAt(19, 11, "                          ");
+    console.setColour(PcColour::lightCyan, PcColour::blue);
+    console.printAt(kBottomRow, kInteriorColumn, kBottomRowBlanks);
 }
 
 }  // namespace nova

@@ -12,10 +12,11 @@ namespace nova {
 
 inline constexpr int kBomb1 = 0, kBomb2 = 1, kBomb3 = 2;
 inline constexpr int kBombSteps = 12;  // a bomb falls on steps 0-11, rows 8-19
+inline constexpr int bombRowAt(int step) { return step + 8; }
 
 struct BombLook {
     std::string_view picture;
-    int foreground;  // always on blue
+    PcColour foreground;  // always on blue
 };
 
 // Ship columns that meet a bomb, as offsets from its column.

@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "console/time_of_day.h"
 
 namespace nova {
-
-inline constexpr std::uint32_t kMaxTimeOfDayTicks = 1573039;
 
 // One entry of a script in 8 bytes, and a run of identical polls is one entry, so a
 // script never needs more than a few times the size of its text.

@@ -6,7 +6,7 @@
 #include "console/cp437.h"
 #include "console/run_observer.h"
 #include "game/game_state.h"
-#include "game/phase.h"
+#include "loop/phase_loop.h"
 
 namespace nova {
 
@@ -17,6 +17,7 @@ void VirtualClock::sleepUntil(std::chrono::nanoseconds deadline) {
 }
 
 void DemoKeySource::deliverPresses(Keyboard& keyboard) {
+    if (beforePoll) beforePoll();
     const std::vector<KeyPress>* presses = reader_.nextPoll();
     if (presses == nullptr) throw RunEnd{EndReason::keys};
     for (const KeyPress& press : *presses) keyboard.press(press);

@@ -1,12 +1,9 @@
 #include "platform/live.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
-#include <csignal>
-
-#include <ctime>
+#include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/keyboard.h"
@@ -16,110 +13,160 @@
 #include "console/sound.h"
 #include "game/game_state.h"
 #include "game/phase.h"
-#include "platform/sdl_audio.h"
-#include "platform/terminal.h"
+#include "platform/headless.h"
+#include "platform/real_clock.h"
+#include "platform/recording.h"
 
 namespace nova {
 
-std::uint32_t realTimeOfDayTicks() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
-    const auto ticks = static_cast<std::uint32_t>(seconds * 18.2064819336);
-    return ticks > kMaxTimeOfDayTicks ? kMaxTimeOfDayTicks : ticks;
-}
-
 namespace {
 
-// Real time; the time of day comes from the clock (written to the demo being recorded)
-// or from the demo being watched.
-class LiveClock : public Clock {
+// One live run: the services, the front-end they reach the person through, and the
+// person's input between the game's polls.
+class LiveRun final : public Clock, public KeySource {
 public:
-    LiveClock(Terminal& terminal, const Console& console, DemoWriter* writer, DemoReader* reader)
-        : terminal_(terminal), console_(console), writer_(writer), reader_(reader) {}
-
-    std::uint32_t timeOfDayTicks() override {
-        if (reader_ != nullptr) return reader_->readTimeOfDay();
-        // Written first and read back, as a replay will read it.
-        const std::string token = "@" + std::to_string(realTimeOfDayTicks());
-        if (writer_ != nullptr) writer_->timeOfDay(*parseTimeToken(token));
-        return *parseTimeToken(token);
-    }
-    std::chrono::nanoseconds now() override { return monotonicNow(); }
-    void sleepUntil(std::chrono::nanoseconds deadline) override { terminal_.sleepUntil(deadline, console_); }
-
-private:
-    Terminal& terminal_;
-    const Console& console_;
-    DemoWriter* writer_;
-    DemoReader* reader_;
-};
-
-// The player's keys, each poll's presses written to the demo and read back from it.
-class TerminalKeySource : public KeySource {
-public:
-    TerminalKeySource(Terminal& terminal, const Console& console, Pacing& pacing, DemoWriter* writer)
-        : terminal_(terminal), console_(console), pacing_(pacing), writer_(writer) {}
-
-    void deliverPresses(Keyboard& keyboard) override {
-        terminal_.present(console_);
-        const std::string token = pollTokenText(terminal_.readPresses());
-        if (writer_ != nullptr) writer_->poll(token);
-        const auto presses = parsePollToken(token);
-        for (const KeyPress& press : *presses) keyboard.press(press);
-    }
-    void waitBetweenPolls() override {
-        terminal_.waitForInput(console_);
-        pacing_.restart();
-    }
-
-private:
-    Terminal& terminal_;
-    const Console& console_;
-    Pacing& pacing_;
-    DemoWriter* writer_;
-};
-
-// A demo's presses; what the player types is ignored (Ctrl-C still ends the program).
-class ReplayKeySource : public KeySource {
-public:
-    ReplayKeySource(Terminal& terminal, const Console& console, DemoReader& reader)
-        : terminal_(terminal), console_(console), reader_(reader) {}
-
-    void deliverPresses(Keyboard& keyboard) override {
-        // A recorded key wait can be a long run of empty polls: show only what changed.
-        if (console_.revision() != presentedRevision_ || ++pollsSincePresent_ >= 4096) {
-            terminal_.present(console_);
-            presentedRevision_ = console_.revision();
-            pollsSincePresent_ = 0;
+    LiveRun(FrontEnd& frontEnd, const LiveOptions& options)
+        : frontEnd_(frontEnd), options_(options), writer_(options.recording ? &options.recording->writer() : nullptr) {
+        if (options.replay != nullptr) {
+            reader_.emplace(*options.replay);
+            demoKeys_.emplace(*reader_);
+            demoKeys_->beforePoll = [this] { showReplay(); };
+            keyboard_.attach(*demoKeys_);
+        } else {
+            keyboard_.attach(*this);
         }
-        terminal_.readPresses();
-        const std::vector<KeyPress>* presses = reader_.nextPoll();
-        if (presses == nullptr) throw RunEnd{EndReason::keys};
-        for (const KeyPress& press : *presses) keyboard.press(press);
+        sound_.setWaitEndedHook([this] { pacing_.restart(); });
+        audio_ = options.openAudio ? options.openAudio(sound_, *this, options.mute)
+                                   : openSilentAudio(sound_, *this, "no sound card");
     }
 
+    RunEnd play();
+    const Console& console() const { return console_; }
+
+    // Clock: real time, and the time of day from the clock (written to the recording) or
+    // from the demo being watched.
+    std::uint32_t timeOfDayTicks() override;
+    std::chrono::nanoseconds now() override { return monotonicNow(); }
+    void sleepUntil(std::chrono::nanoseconds deadline) override;
+
+    // KeySource: the person's keys, each poll's presses written to the demo and read back.
+    void deliverPresses(Keyboard& keyboard) override;
+    void waitBetweenPolls() override;
+
 private:
-    Terminal& terminal_;
-    const Console& console_;
-    DemoReader& reader_;
+    void takeInput();
+    void holdPaused();
+    void showReplay();
+
+    FrontEnd& frontEnd_;
+    const LiveOptions& options_;
+    DemoWriter* writer_;
+    std::optional<DemoReader> reader_;
+    std::optional<DemoKeySource> demoKeys_;
+    Console console_;
+    Keyboard keyboard_{console_};
+    Sound sound_{console_};
+    Pacing pacing_{*this};
+    Services services_{console_, keyboard_, sound_, *this, pacing_};
+    std::unique_ptr<AudioOutput> audio_;
+    std::vector<KeyPress> typed_;  // pressed since the last poll
     std::uint64_t presentedRevision_ = ~0ULL;
     int pollsSincePresent_ = 0;
 };
 
-// The audio thread starts with the signals blocked that the terminal handles, so they
-// always reach the game's thread and wake its waits at once.
-std::unique_ptr<AudioOutput> openAudioWithoutSignals(Sound& sound, bool mute) {
-    sigset_t blocked;
-    sigset_t previous;
-    sigemptyset(&blocked);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&blocked, signal);
-    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    auto audio = openAudio(sound, mute);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return audio;
+RunEnd LiveRun::play() {
+    GameState game;
+    RunEnd end{EndReason::quit};
+    try {
+        playGame(game, services_);
+    } catch (const RunEnd& stop) {  // the one way out of the phases; see run_end.h
+        end = stop;
+    }
+    if (end.reason != EndReason::interrupted) {
+        try {
+            frontEnd_.present(console_);
+            sound_.drain();
+        } catch (const RunEnd& stop) {
+            end = stop;
+        }
+    }
+    audio_->close();
+    return end;
+}
+
+std::uint32_t LiveRun::timeOfDayTicks() {
+    if (reader_) return reader_->readTimeOfDay();
+    // Written first and read back, as a replay will read it.
+    const std::string token = "@" + std::to_string(realTimeOfDayTicks());
+    if (writer_ != nullptr) writer_->timeOfDay(*parseTimeToken(token));
+    return *parseTimeToken(token);
+}
+
+void LiveRun::sleepUntil(std::chrono::nanoseconds deadline) {
+    for (;;) {
+        frontEnd_.present(console_);
+        takeInput();
+        if (monotonicNow() >= deadline) return;
+        frontEnd_.waitUntil(console_, deadline);
+    }
+}
+
+void LiveRun::deliverPresses(Keyboard& keyboard) {
+    frontEnd_.present(console_);
+    takeInput();
+    const std::string token = pollTokenText(typed_);
+    typed_.clear();
+    if (writer_ != nullptr) writer_->poll(token);
+    const auto presses = parsePollToken(token);
+    for (const KeyPress& press : *presses) keyboard.press(press);
+}
+
+void LiveRun::waitBetweenPolls() {
+    if (typed_.empty()) {
+        frontEnd_.waitUntil(console_, std::nullopt);
+        takeInput();
+    }
+    pacing_.restart();
+}
+
+// What the person did since the last look: keys for the game, controls for the runner.
+void LiveRun::takeInput() {
+    FrontEndInput input = frontEnd_.readInput();
+    if (input.interruptSignal != 0) throw RunEnd{EndReason::interrupted, input.interruptSignal};
+    if (input.resumed) pacing_.restart();  // the time the program stood still is not made up
+    if (!reader_) typed_.insert(typed_.end(), input.presses.begin(), input.presses.end());
+    for (const Control control : input.controls) {
+        if (control == Control::pause) holdPaused();
+    }
+}
+
+// The game stands still, its screen stays, the sound stops; nothing of it reaches the demo.
+void LiveRun::holdPaused() {
+    audio_->setPaused(true);
+    frontEnd_.showStatus("PAUSED - the pause key goes on");
+    for (bool paused = true; paused;) {
+        frontEnd_.waitUntil(console_, std::nullopt);
+        const FrontEndInput input = frontEnd_.readInput();
+        if (input.interruptSignal != 0) {
+            frontEnd_.showStatus("");
+            throw RunEnd{EndReason::interrupted, input.interruptSignal};
+        }
+        for (const Control control : input.controls) paused = paused && control != Control::pause;
+    }
+    frontEnd_.showStatus("");
+    audio_->setPaused(false);
+    pacing_.restart();
+}
+
+// A watched demo: typed keys are not the game's; a recorded key wait can be a long run of
+// empty polls, so only what changed is shown.
+void LiveRun::showReplay() {
+    if (console_.revision() != presentedRevision_ || ++pollsSincePresent_ >= 4096) {
+        frontEnd_.present(console_);
+        presentedRevision_ = console_.revision();
+        pollsSincePresent_ = 0;
+    }
+    takeInput();
 }
 
 int exitStatusOf(const RunEnd& end) {
@@ -132,68 +179,38 @@ int exitStatusOf(const RunEnd& end) {
     return 1;
 }
 
+constexpr int kRecordingFailed = 3;
+
+void report(const std::string& problem) { std::fprintf(stderr, "nova-gate: %s\n", problem.c_str()); }
+
 }  // namespace
 
-int runLive(const LiveOptions& options) {
-    Terminal terminal;
-    if (const auto problem = terminal.open()) {
-        std::fprintf(stderr, "nova-gate: %s\n", problem->c_str());
+int runLive(FrontEnd& frontEnd, const LiveOptions& options) {
+    if (const auto problem = frontEnd.open()) {
+        if (options.recording != nullptr) options.recording->abandon();
+        report(*problem);
         return 2;
     }
-    std::optional<DemoWriter> writer;
-    if (options.recordTo != nullptr) {
-        // The file was opened without truncating, so a failed start loses no old demo.
-        if (ftruncate(fileno(options.recordTo), 0) != 0) {
-            terminal.close(Console{});
-            std::fprintf(stderr, "nova-gate: cannot write the demo file\n");
+    if (options.recording != nullptr) {
+        if (const auto problem = options.recording->start()) {
+            frontEnd.close(nullptr);
+            options.recording->abandon();
+            report(*problem);
             return 2;
         }
-        writer.emplace(options.recordTo);
     }
-    std::optional<DemoReader> reader;
-    if (options.replay != nullptr) reader.emplace(*options.replay);
-
-    Console console;
-    Keyboard keyboard(console);
-    Sound sound(console);
-    LiveClock clock(terminal, console, writer ? &*writer : nullptr, reader ? &*reader : nullptr);
-    Pacing pacing(clock);
-    TerminalKeySource typedKeys(terminal, console, pacing, writer ? &*writer : nullptr);
-    std::optional<ReplayKeySource> demoKeys;
-    if (reader) {
-        demoKeys.emplace(terminal, console, *reader);
-        keyboard.attach(*demoKeys);
-    } else {
-        keyboard.attach(typedKeys);
-    }
-    Services services{console, keyboard, sound, clock, pacing};
-    // While the game waits for the player of tones, the screen stays alive and Ctrl-C works.
-    sound.setWaitHook([&] {
-        terminal.present(console);
-        terminal.throwIfStopped();
-    });
-    sound.setWaitEndedHook([&] { pacing.restart(); });
-    const std::unique_ptr<AudioOutput> audio = openAudioWithoutSignals(sound, options.mute);
-
-    GameState game;
-    RunEnd end{EndReason::quit};
-    try {
-        playGame(game, services);
-    } catch (const RunEnd& stop) {
-        end = stop;
-    }
-    if (end.reason != EndReason::interrupted) {
-        try {
-            terminal.present(console);
-            sound.drain();
-        } catch (const RunEnd& stop) {
-            end = stop;
+    std::optional<LiveRun> run;
+    run.emplace(frontEnd, options);
+    const RunEnd end = run->play();
+    frontEnd.close(&run->console());
+    int status = exitStatusOf(end);
+    if (options.recording != nullptr) {
+        if (const auto problem = options.recording->finish()) {
+            report(*problem);
+            if (status == 0) status = kRecordingFailed;
         }
     }
-    audio->close();
-    terminal.close(console);
-    if (writer) writer->finish();
-    return exitStatusOf(end);
+    return status;
 }
 
 }  // namespace nova

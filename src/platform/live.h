@@ -1,25 +1,28 @@
-// The live front-end: the game in the player's terminal at its real pace, recording a
-// demo or watching one.
+// The live runner: the game at its real pace on any front-end, played by the person at it
+// or watched from a demo, with a recording if one was asked for. Pausing, sound and the
+// pace live here once, for the terminal, the window and the page alike.
 #pragma once
 
-#include <cstdio>
-
+#include "platform/audio_output.h"
 #include "platform/demo_file.h"
+#include "platform/front_end.h"
 
 namespace nova {
 
+class Recording;
+
 struct LiveOptions {
-    std::FILE* recordTo = nullptr;         // write the demo of this run here (opened for appending)
-    const DemoScript* replay = nullptr;    // watch this demo instead of reading keys
+    Recording* recording = nullptr;      // write the demo of this run here
+    const DemoScript* replay = nullptr;  // watch this demo instead of reading keys
     bool mute = false;
+    AudioOpener openAudio;               // the front-end's sound card (silent when empty)
 };
 
-// Plays until the game ends or the player interrupts it; returns the exit status.
-// The terminal must be usable (see Terminal::unavailableReason); status 2 when it
-// cannot be taken over, and then nothing was written.
-int runLive(const LiveOptions& options);
-
-// Clock ticks since local midnight, from the real clock.
-std::uint32_t realTimeOfDayTicks();
+// Opens the front-end, plays until the game ends or the person interrupts it, gives the
+// front-end back and reports any problem on standard error. Returns the exit status:
+// 0 played to the end, 1 a console or sound limit was broken, 2 the front-end could not
+// start (nothing was written), 3 played but the recording failed, 128 + N ended by
+// signal N (or by closing the window: SIGINT's).
+int runLive(FrontEnd& frontEnd, const LiveOptions& options);
 
 }  // namespace nova

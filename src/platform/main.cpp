@@ -2,7 +2,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,8 @@
 #include "platform/demo_load.h"
 #include "platform/headless.h"
 #include "platform/live.h"
+#include "platform/recording.h"
+#include "platform/sdl_audio.h"
 #include "platform/printable.h"
 #include "platform/terminal.h"
 
@@ -63,27 +64,13 @@ int main(int argc, char** argv) {
     }
     if (line.headless) return runHeadless(std::move(*demo), line);
 
-    if (const auto reason = nova::Terminal::unavailableReason()) return fail(*reason);
-    std::FILE* record = nullptr;
-    bool recordExisted = false;
+    if (const auto reason = nova::TerminalFrontEnd::unavailableReason()) return fail(*reason);
+    std::unique_ptr<nova::Recording> recording;
     if (line.recordFile) {
-        std::error_code ignored;
-        recordExisted = std::filesystem::exists(*line.recordFile, ignored);
-        if (std::filesystem::is_directory(*line.recordFile, ignored))
-            return fail("cannot write demo file '" + nova::printable(*line.recordFile) + "': it is a directory");
-        record = std::fopen(line.recordFile->c_str(), "a");
-        if (record == nullptr)
-            return fail("cannot write demo file '" + nova::printable(*line.recordFile) + "': " + std::strerror(errno));
+        auto opened = nova::Recording::open(*line.recordFile);
+        if (const auto* problem = std::get_if<std::string>(&opened)) return fail(*problem);
+        recording = std::get<std::unique_ptr<nova::Recording>>(std::move(opened));
     }
-    const int status = nova::runLive({record, demo ? &*demo : nullptr, line.mute});
-    if (status == 2 && record != nullptr) {
-        std::fclose(record);
-        if (!recordExisted) std::remove(line.recordFile->c_str());
-        return status;
-    }
-    if (record != nullptr && std::fclose(record) != 0) {
-        std::fprintf(stderr, "nova-gate: writing demo file '%s' failed\n", nova::printable(*line.recordFile).c_str());
-        return status == 0 ? 1 : status;
-    }
-    return status;
+    nova::TerminalFrontEnd terminal;
+    return nova::runLive(terminal, {recording.get(), demo ? &*demo : nullptr, line.mute, nova::openSdlAudio});
 }

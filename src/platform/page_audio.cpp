@@ -4,57 +4,82 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "console/sound.h"
-#include "platform/page_front_end.h"
+#include "console/sound_wave.h"
 
 namespace nova {
 namespace {
 
+class PageAudio;
 PageAudio* current = nullptr;  // the page plays one game at a time
-int startedRate = 0;           // the page's sound, once it has started
+int startedRate = 0;           // samples a second of the page's sound, once it has started
 
-RealTime pageTime() {
-    return RealTime{pageNow, [](std::chrono::nanoseconds span) {
-                        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(span);
-                        emscripten_sleep(static_cast<unsigned>(std::max<std::int64_t>(ms.count(), 0)));
-                    }};
-}
+class PageAudio final : public AudioOutput {
+public:
+    PageAudio(Sound& sound, Clock& clock, bool mute)
+        : sound_(sound), clock_(clock), mute_(mute), reason_(mute ? "muted" : "the sound starts with a click or a key") {
+        sound_.runOnClock(clock_);
+        current = this;
+        if (startedRate != 0) streamStarted(startedRate);
+    }
+    ~PageAudio() override {
+        close();
+        if (current == this) current = nullptr;
+    }
+
+    bool audible() const override { return wave_ != nullptr; }
+    const std::string& silenceReason() const override { return audible() ? noReason_ : reason_; }
+    int sampleRate() const override { return wave_ ? wave_->sampleRate() : 0; }
+
+    void setPaused(bool paused) override {
+        paused_ = paused;
+        // On the clock, counting starts afresh: the player stood still meanwhile.
+        if (!paused && !wave_ && !closed_) sound_.runOnClock(clock_);
+    }
+
+    // The wave goes on rendering the idle player's silence, so its last fade is heard whole.
+    void close() override {
+        if (closed_) return;
+        closed_ = true;
+        sound_.runOnClock(clock_);  // anything asked for later still keeps time
+    }
+
+    void streamStarted(int sampleRate) {
+        if (mute_ || closed_ || wave_) return;
+        wave_ = std::make_unique<SquareWave>(sound_.player(), sampleRate);
+        sound_.runOnAudioStream(clock_);
+    }
+
+    // The next `frames` samples; silence while nothing is heard or the game is paused.
+    const float* render(int frames) {
+        samples_.resize(static_cast<std::size_t>(std::max(frames, 0)));
+        if (wave_ && !paused_) {
+            wave_->render(std::span<float>(samples_));
+        } else {
+            std::fill(samples_.begin(), samples_.end(), 0.0f);
+        }
+        return samples_.data();
+    }
+
+private:
+    Sound& sound_;
+    Clock& clock_;
+    const bool mute_;
+    const std::string reason_;
+    const std::string noReason_;
+    bool paused_ = false;
+    bool closed_ = false;
+    std::unique_ptr<SquareWave> wave_;
+    std::vector<float> samples_;
+};
 
 }  // namespace
 
-PageAudio::PageAudio(Sound& sound, bool mute) : sound_(sound), mute_(mute) {
-    sound_.runOnClock(pageTime());
-    current = this;
-    if (startedRate != 0) streamStarted(startedRate);
-}
-
-PageAudio::~PageAudio() {
-    close();
-    if (current == this) current = nullptr;
-}
-
-void PageAudio::close() {
-    if (closed_) return;
-    closed_ = true;
-    // The wave goes on rendering the idle player's silence, so its last fade is heard whole.
-    sound_.runOnClock(pageTime());
-}
-
-void PageAudio::streamStarted(int sampleRate) {
-    if (mute_ || closed_ || wave_) return;
-    wave_ = std::make_unique<SquareWave>(sound_.player(), sampleRate);
-    sound_.runOnAudioStream(pageTime());
-}
-
-const float* PageAudio::render(int frames) {
-    samples_.resize(static_cast<std::size_t>(std::max(frames, 0)));
-    if (wave_) {
-        wave_->render(std::span<float>(samples_));
-    } else {
-        std::fill(samples_.begin(), samples_.end(), 0.0f);
-    }
-    return samples_.data();
+std::unique_ptr<AudioOutput> openPageAudio(Sound& sound, Clock& clock, bool mute) {
+    return std::make_unique<PageAudio>(sound, clock, mute);
 }
 
 }  // namespace nova

@@ -10,6 +10,7 @@
 
 #include "platform/page_keys.h"
 #include "platform/pc_display.h"
+#include "platform/real_clock.h"
 
 namespace nova {
 namespace {
@@ -18,6 +19,7 @@ namespace {
 // while the game sleeps (one thread), so nothing here needs a lock.
 struct PageInbox {
     std::vector<KeyPress> presses;
+    std::vector<Control> controls;
     bool hidden = false;
     bool resumed = false;
     bool interrupted = false;  // the page starts another run: this one ends as Ctrl-C ends it
@@ -37,6 +39,7 @@ EM_JS(void, page_draw, (const std::uint8_t* rgba, int width, int height), {
 });
 EM_JS(void, page_show_status, (const char* text), { Module.nova.showStatus(UTF8ToString(text)); });
 EM_JS(void, page_screen_shown, (const char* hash), { Module.nova.screenShown(UTF8ToString(hash)); });
+EM_JS(void, page_screen_closed, (const char* hash), { Module.nova.screenClosed(UTF8ToString(hash)); });
 // clang-format on
 
 std::string hashText(std::uint64_t hash) {
@@ -70,19 +73,18 @@ void renderPlaceholder(const Console& console, bool glyphsShown, std::vector<std
 
 }  // namespace
 
-std::chrono::nanoseconds pageNow() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double, std::milli>(emscripten_get_now()));
-}
-
 std::optional<std::string> PageFrontEnd::open() { return std::nullopt; }
 
+// The final screen stays on the page, its blinking cells shown.
 void PageFrontEnd::close(const Console* finalScreen) {
-    if (finalScreen != nullptr) draw(*finalScreen, true);
     showStatus("");
+    if (finalScreen == nullptr) return;
+    draw(*finalScreen, true);
+    page_screen_closed(hashText(finalScreen->hash()).c_str());
 }
 
 void PageFrontEnd::present(const Console& console) {
-    const bool glyphsShown = blinkShowsGlyph(pageNow());
+    const bool glyphsShown = blinkShowsGlyph(monotonicNow());
     if (console.revision() == drawnRevision_ && glyphsShown == drawnGlyphsShown_) return;
     draw(console, glyphsShown);
 }
@@ -98,6 +100,7 @@ void PageFrontEnd::draw(const Console& console, bool glyphsShown) {
 FrontEndInput PageFrontEnd::readInput() {
     FrontEndInput input;
     input.presses.swap(inbox().presses);
+    input.controls.swap(inbox().controls);
     input.resumed = std::exchange(inbox().resumed, false);
     if (inbox().interrupted) input.interruptSignal = SIGINT;
     return input;
@@ -107,8 +110,8 @@ void PageFrontEnd::waitUntil(const Console& console, std::optional<std::chrono::
     for (;;) {
         present(console);
         holdWhileHidden(console);
-        if (!inbox().presses.empty() || inbox().resumed || inbox().interrupted) return;
-        const auto now = pageNow();
+        if (!inbox().presses.empty() || !inbox().controls.empty() || inbox().resumed || inbox().interrupted) return;
+        const auto now = monotonicNow();
         if (deadline && now >= *deadline) return;
         const auto flip = nextBlinkFlip(now);
         sleepFor((deadline ? std::min(*deadline, flip) : flip) - now);
@@ -133,7 +136,12 @@ extern "C" {
 // A key went down; returns 1 when the game took it (the page then keeps it from the
 // browser's own use, such as scrolling on space or searching on F3).
 EMSCRIPTEN_KEEPALIVE int nova_page_key(const char* key, const char* code, int control, int alt, int meta) {
-    const auto press = nova::pressFromPageKey(key, code, {control != 0, alt != 0, meta != 0});
+    const nova::PageModifiers held{control != 0, alt != 0, meta != 0};
+    if (const auto wanted = nova::controlFromPageKey(key, held)) {
+        nova::inbox().controls.push_back(*wanted);
+        return 1;
+    }
+    const auto press = nova::pressFromPageKey(key, code, held);
     if (!press) return 0;
     nova::inbox().presses.push_back(*press);
     return 1;

@@ -37,8 +37,4 @@ private:
     bool drawnGlyphsShown_ = false;
 };
 
-// The page's clock: milliseconds of the page's performance.now(), as the monotonic time
-// that pauses, blink and sound measure against.
-std::chrono::nanoseconds pageNow();
-
 }  // namespace nova

@@ -71,4 +71,10 @@ std::optional<KeyPress> pressFromPageKey(std::string_view key, std::string_view 
     return functionKey(key);
 }
 
+std::optional<Control> controlFromPageKey(std::string_view key, PageModifiers held) {
+    const bool controlP = held.control && !held.alt && !held.meta && (key == "p" || key == "P");
+    if (key == "Pause" || controlP) return Control::pause;
+    return std::nullopt;
+}
+
 }  // namespace nova

@@ -1,6 +1,9 @@
 #include "platform/sdl_audio.h"
 
+#include <pthread.h>
+
 #include <chrono>
+#include <csignal>
 #include <span>
 #include <thread>
 
@@ -15,19 +18,6 @@
 
 namespace nova {
 namespace {
-
-// Muted or without a device: nothing is heard, the player keeps the clock's time.
-class SilentOutput final : public AudioOutput {
-public:
-    SilentOutput(Sound& sound, std::string reason) : reason_(std::move(reason)) { sound.runOnClock(); }
-    bool audible() const override { return false; }
-    const std::string& silenceReason() const override { return reason_; }
-    int sampleRate() const override { return 0; }
-    void close() override {}
-
-private:
-    std::string reason_;
-};
 
 #ifdef NOVA_HAVE_SDL2
 
@@ -62,7 +52,7 @@ private:
 
 class SdlOutput final : public AudioOutput {
 public:
-    explicit SdlOutput(Sound& sound) : sound_(sound) {}
+    SdlOutput(Sound& sound, Clock& clock) : sound_(sound), clock_(clock) {}
     ~SdlOutput() override { close(); }
 
     // Empty on success, else why the device could not be had.
@@ -71,6 +61,9 @@ public:
     bool audible() const override { return true; }
     const std::string& silenceReason() const override { return noReason_; }
     int sampleRate() const override { return wave_ ? wave_->sampleRate() : 0; }
+    void setPaused(bool paused) override {
+        if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    }
     void close() override;
 
 private:
@@ -78,6 +71,7 @@ private:
     void waitForPlayOut() const;
 
     Sound& sound_;
+    Clock& clock_;
     SDL_AudioDeviceID device_ = 0;
     std::unique_ptr<SquareWave> wave_;
     std::chrono::nanoseconds bufferTime_{0};
@@ -107,7 +101,7 @@ std::string SdlOutput::open() {
     }
     wave_ = std::make_unique<SquareWave>(sound_.player(), obtained.freq);
     bufferTime_ = std::chrono::nanoseconds(std::int64_t{obtained.samples} * 1'000'000'000 / obtained.freq);
-    sound_.runOnAudioStream();
+    sound_.runOnAudioStream(clock_);
     SDL_PauseAudioDevice(device_, 0);
     return {};
 }
@@ -124,7 +118,7 @@ void SdlOutput::close() {
     SDL_CloseAudioDevice(device_);
     device_ = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    sound_.runOnClock();  // anything asked for later still keeps time
+    sound_.runOnClock(clock_);  // anything asked for later still keeps time
 }
 
 // The player is idle but the samples of its last sound may not have left the speaker
@@ -141,15 +135,22 @@ void SdlOutput::waitForPlayOut() const {
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> openAudio(Sound& sound, bool mute) {
-    if (mute) return std::make_unique<SilentOutput>(sound, "muted");
+std::unique_ptr<AudioOutput> openSdlAudio(Sound& sound, Clock& clock, bool mute) {
+    if (mute) return openSilentAudio(sound, clock, "muted");
 #ifdef NOVA_HAVE_SDL2
-    auto output = std::make_unique<SdlOutput>(sound);
+    sigset_t blocked;
+    sigset_t previous;
+    sigfillset(&blocked);
+    // A fault in the audio thread itself must still reach its handler there.
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigdelset(&blocked, fault);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    auto output = std::make_unique<SdlOutput>(sound, clock);
     std::string failure = output->open();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (failure.empty()) return output;
-    return std::make_unique<SilentOutput>(sound, "no audio device: " + failure);
+    return openSilentAudio(sound, clock, "no audio device: " + failure);
 #else
-    return std::make_unique<SilentOutput>(sound, "built without audio");
+    return openSilentAudio(sound, clock, "built without audio");
 #endif
 }
 

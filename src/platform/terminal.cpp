@@ -1,6 +1,6 @@
 // The player's terminal through ncursesw. Owns the ncurses screen, the copy of what is
-// on the terminal (so only changed cells are written), the blink, the too-small notice and
-// the blocking waits. Colours, glyphs and keys are worked out in terminal_look and
+// on the terminal (so only changed cells are written), the blink, the too-small notice,
+// the status line and the blocking waits. Colours, glyphs and keys are worked out in terminal_look and
 // terminal_keys; signals and the emergency restore live in terminal_signals.
 #include "platform/terminal.h"
 
@@ -23,9 +23,9 @@
 #include <curses.h>
 
 #include "console/cp437.h"
-#include "console/run_end.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_look.h"
+#include "platform/real_clock.h"
 #include "platform/terminal_signals.h"
 
 namespace nova {
@@ -37,9 +37,9 @@ namespace {
 constexpr int kEscapeDelayMs = 25;
 constexpr std::size_t kCells = Console::kRows * Console::kColumns;
 
-void throwIfStopRequested() {
-    if (const int signo = terminalStopSignal()) throw RunEnd{EndReason::interrupted, signo};
-}
+// Ctrl-P: a control character no screen of the game asks for, and one that terminals
+// pass through in cbreak mode (unlike Ctrl-S and Ctrl-Q).
+constexpr int kPauseKey = 0x10;
 
 std::string capability(const char* name) {
     const char* text = tigetstr(name);
@@ -56,24 +56,28 @@ void writeToTerminal(std::string_view text) {
     }
 }
 
-int millisecondsUntil(std::chrono::nanoseconds moment) {
-    const auto left = moment - monotonicNow();
-    if (left <= std::chrono::nanoseconds::zero()) return 0;
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-}
+// What woke a wait.
+struct Activity {
+    bool keys = false;
+    bool hungUp = false;  // the terminal has gone away
+};
 
-// Waits for a key or a handler's wake-up; true when keys are waiting.
-bool waitForActivity(int timeoutMs) {
+// Waits for a key, a handler's wake-up or `until` (none: no time limit).
+Activity waitForActivity(std::optional<std::chrono::nanoseconds> until) {
     std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {terminalWakeDescriptor(), POLLIN, 0}}};
-    if (poll(watched.data(), watched.size(), timeoutMs) <= 0) return false;  // timeout or a signal
-    // A terminal that has gone away ends the run as its hang-up signal would.
-    if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw RunEnd{EndReason::interrupted, SIGHUP};
-    return (watched[0].revents & POLLIN) != 0;
+    timespec timeout{};
+    if (until) {
+        const auto left = std::max(*until - monotonicNow(), std::chrono::nanoseconds::zero());
+        timeout = {static_cast<time_t>(left / std::chrono::seconds(1)), static_cast<long>((left % std::chrono::seconds(1)).count())};
+    }
+    if (ppoll(watched.data(), watched.size(), until ? &timeout : nullptr, nullptr) <= 0) return {};  // timeout or a signal
+    if ((watched[1].revents & POLLIN) != 0) drainTerminalWakes();
+    return {(watched[0].revents & POLLIN) != 0, (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0};
 }
 
 }  // namespace
 
-struct Terminal::Screen {
+struct TerminalFrontEnd::Screen {
     SCREEN* curses = nullptr;
     bool utf8 = false;
     ColourMode colours = ColourMode::monochrome;
@@ -83,27 +87,45 @@ struct Terminal::Screen {
     bool shownValid = false;
     bool blinkingShown = false;
     bool repaintAll = true;
+    bool resumed = false;       // back from a stop, not yet reported
+    bool hungUp = false;        // the terminal has gone away
+    bool keysWaiting = true;    // input may be waiting: read it
+    std::string status;         // the status line's text
+    std::string titleStatus;    // the terminal title's escape, when it has one
     std::string resetAfterFinalScreen;
 
     std::optional<std::string> start();
     void finish(const Console* finalScreen);
     void present(const Console& console);
-    std::vector<KeyPress> readPresses();
+    FrontEndInput readInput();
+    void waitUntil(const Console& console, std::optional<std::chrono::nanoseconds> deadline);
+    void showStatus(std::string_view text);
 
 private:
     void setUpInput();
     TerminalModes modes(const termios& shell) const;
     void handleEvents();
+    void readSizeAfresh();
     bool tooSmall() const;
+    bool stopRequested() const { return terminalStopSignal() != 0 || hungUp; }
     void waitUntilLargeEnough();
     void drawTooSmallMessage();
     bool drawChangedCells(const Console& console);
+    bool drawStatus();
     void drawCell(int index, const Cell& cell, const CellStyle& style);
     int pairFor(const CellStyle& style);
     wchar_t glyphFor(std::uint8_t code) const;
 };
 
-std::optional<std::string> Terminal::Screen::start() {
+namespace {
+
+// Drawing from the background would land over the shell's own output: a game sent to the
+// background with `bg` runs on unseen until it next reads a key and the shell stops it.
+bool inForeground() { return tcgetpgrp(STDOUT_FILENO) == getpgrp(); }
+
+}  // namespace
+
+std::optional<std::string> TerminalFrontEnd::Screen::start() {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");  // numbers are written the same in every locale
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -115,11 +137,19 @@ std::optional<std::string> Terminal::Screen::start() {
     use_env(FALSE);
     use_tioctl(TRUE);
     curses = newterm(nullptr, stdout, stdin);
+    const char* type = std::getenv("TERM");
     if (curses == nullptr) {
         removeTerminalSignals();
-        const char* type = std::getenv("TERM");
         if (type == nullptr || *type == '\0') return std::string("the terminal type is not known: TERM is not set");
         return std::string("cannot use a terminal of type '") + type + "' (check TERM)";
+    }
+    // A terminal that cannot place the cursor would show the game as one scrolling line.
+    if (capability("cup").empty() || tigetflag("hc") > 0) {
+        endwin();
+        delscreen(curses);
+        curses = nullptr;
+        removeTerminalSignals();
+        return std::string("a terminal of type '") + (type ? type : "") + "' cannot place the cursor; the game needs a full-screen terminal";
     }
     setUpInput();
     leaveok(stdscr, TRUE);  // no cursor to park after each update
@@ -132,12 +162,13 @@ std::optional<std::string> Terminal::Screen::start() {
         use_default_colors();
         colours = colourModeFor(COLORS, COLOR_PAIRS, tigetflag("RGB") > 0);
     }
+    if (tigetflag("XT") > 0) titleStatus = "\033]2;";
     resetAfterFinalScreen = capability("sgr0") + capability("cnorm");
     armTerminalRestore(modes(shell));
     return std::nullopt;
 }
 
-void Terminal::Screen::setUpInput() {
+void TerminalFrontEnd::Screen::setUpInput() {
     set_escdelay(kEscapeDelayMs);
     cbreak();  // not raw: Ctrl-C still interrupts and Ctrl-Z still suspends
     noecho();
@@ -148,7 +179,7 @@ void Terminal::Screen::setUpInput() {
     for (const KeyDefinition& key : extraKeyDefinitions()) define_key(key.sequence, key.code);
 }
 
-TerminalModes Terminal::Screen::modes(const termios& shell) const {
+TerminalModes TerminalFrontEnd::Screen::modes(const termios& shell) const {
     TerminalModes result;
     result.shell = shell;
     tcgetattr(STDIN_FILENO, &result.program);
@@ -157,11 +188,12 @@ TerminalModes Terminal::Screen::modes(const termios& shell) const {
     return result;
 }
 
-void Terminal::Screen::finish(const Console* finalScreen) {
+void TerminalFrontEnd::Screen::finish(const Console* finalScreen) {
+    if (!titleStatus.empty() && !status.empty()) writeToTerminal(titleStatus + "\a");
     disarmTerminalRestore();
     // Ended while stopped in the background (`kill %1`): give the modes back without being
     // stopped by SIGTTOU, and leave the shell's screen alone.
-    const bool foreground = tcgetpgrp(STDOUT_FILENO) == getpgrp();
+    const bool foreground = inForeground();
     sigset_t ttou;
     sigset_t previous;
     sigemptyset(&ttou);
@@ -176,64 +208,109 @@ void Terminal::Screen::finish(const Console* finalScreen) {
     removeTerminalSignals();
 }
 
-void Terminal::Screen::present(const Console& console) {
-    throwIfStopRequested();
+void TerminalFrontEnd::Screen::present(const Console& console) {
     handleEvents();
+    if (!inForeground()) return;
     if (tooSmall()) waitUntilLargeEnough();
+    if (stopRequested()) return;
     if (repaintAll) {
         werase(stdscr);
         clearok(curscr, TRUE);
         shownValid = false;
         repaintAll = false;
     }
-    if (drawChangedCells(console)) wrefresh(stdscr);
+    const bool cellsChanged = drawChangedCells(console);
+    if (drawStatus() || cellsChanged) wrefresh(stdscr);
 }
 
-std::vector<KeyPress> Terminal::Screen::readPresses() {
-    throwIfStopRequested();
+FrontEndInput TerminalFrontEnd::Screen::readInput() {
+    FrontEndInput input;
+    handleEvents();
+    input.interruptSignal = hungUp ? SIGHUP : terminalStopSignal();
+    input.resumed = std::exchange(resumed, false);
+    if (!keysWaiting || !inForeground()) return input;
     std::vector<int> keys;
-    for (int key = wgetch(stdscr); key != ERR; key = wgetch(stdscr)) keys.push_back(key);
-    return pressesFromKeys(keys);
+    for (int key = wgetch(stdscr); key != ERR; key = wgetch(stdscr)) {
+        if (key == kPauseKey || key == KEY_BREAK) {
+            input.controls.push_back(Control::pause);
+        } else {
+            keys.push_back(key);
+        }
+    }
+    input.presses = pressesFromKeys(keys);
+    return input;
 }
 
-void Terminal::Screen::handleEvents() {
-    drainTerminalWakes();
+void TerminalFrontEnd::Screen::waitUntil(const Console& console, std::optional<std::chrono::nanoseconds> deadline) {
+    present(console);
+    if (stopRequested() || resumed) return;
+    if (blinkingShown) {
+        const auto flip = nextBlinkFlip(monotonicNow());
+        if (!deadline || flip < *deadline) deadline = flip;
+    }
+    const Activity activity = waitForActivity(deadline);
+    keysWaiting = activity.keys;
+    hungUp = hungUp || activity.hungUp;
+}
+
+void TerminalFrontEnd::Screen::showStatus(std::string_view text) {
+    status = text;
+    if (status.empty()) repaintAll = true;  // wipes the old line
+    if (!titleStatus.empty() && getmaxy(stdscr) <= Console::kRows) writeToTerminal(titleStatus + status + "\a");
+}
+
+void TerminalFrontEnd::Screen::handleEvents() {
+    if (takeTerminalResume()) {
+        // Anything may have happened while stopped: the size, the screen's contents.
+        readSizeAfresh();
+        repaintAll = true;
+        resumed = true;
+        keysWaiting = true;
+    }
     if (takeTerminalResize()) {
-        winsize size{};
-        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-            resizeterm(size.ws_row, size.ws_col);
+        readSizeAfresh();
         repaintAll = true;
     }
-    if (takeTerminalResume()) repaintAll = true;
 }
 
-bool Terminal::Screen::tooSmall() const {
+void TerminalFrontEnd::Screen::readSizeAfresh() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resizeterm(size.ws_row, size.ws_col);
+}
+
+bool TerminalFrontEnd::Screen::tooSmall() const {
     return getmaxy(stdscr) < Console::kRows || getmaxx(stdscr) < Console::kColumns;
 }
 
 // Shows the notice until the terminal is large enough; keys typed meanwhile mean nothing.
-void Terminal::Screen::waitUntilLargeEnough() {
-    while (tooSmall()) {
-        drawTooSmallMessage();
-        waitForActivity(-1);
-        throwIfStopRequested();
-        while (wgetch(stdscr) != ERR) {
+void TerminalFrontEnd::Screen::waitUntilLargeEnough() {
+    while (tooSmall() && !stopRequested()) {
+        if (inForeground()) drawTooSmallMessage();
+        const Activity activity = waitForActivity(std::nullopt);
+        hungUp = hungUp || activity.hungUp;
+        if (activity.keys && inForeground()) {
+            while (wgetch(stdscr) != ERR) {
+            }
         }
         handleEvents();
     }
     repaintAll = true;
 }
 
-void Terminal::Screen::drawTooSmallMessage() {
+void TerminalFrontEnd::Screen::drawTooSmallMessage() {
     const int width = getmaxx(stdscr), height = getmaxy(stdscr);
+    if (repaintAll) clearok(curscr, TRUE);  // after a stop the terminal shows something else
+    repaintAll = false;
     werase(stdscr);
     const auto lines = wrapWords(tooSmallMessage(width, height), width);
     for (int row = 0; row < height && row < static_cast<int>(lines.size()); ++row)
         mvwaddnstr(stdscr, row, 0, lines[static_cast<std::size_t>(row)].c_str(), width);
     wrefresh(stdscr);
+    repaintAll = true;  // the game's screen is drawn whole once it fits again
 }
 
-bool Terminal::Screen::drawChangedCells(const Console& console) {
+bool TerminalFrontEnd::Screen::drawChangedCells(const Console& console) {
     const bool glyphPhase = blinkShowsGlyph(monotonicNow());
     bool changed = false;
     std::optional<CellStyle> lastStyle;  // ncurses ends each update in its default colours
@@ -255,7 +332,26 @@ bool Terminal::Screen::drawChangedCells(const Console& console) {
     return changed;
 }
 
-void Terminal::Screen::drawCell(int index, const Cell& cell, const CellStyle& style) {
+// The status line goes on the row below the game's screen, when the terminal has one.
+bool TerminalFrontEnd::Screen::drawStatus() {
+    if (getmaxy(stdscr) <= Console::kRows) return false;
+    std::string line = status.substr(0, static_cast<std::size_t>(getmaxx(stdscr)));
+    chtype known[256] = {};
+    const int length = std::min(getmaxx(stdscr), 255);
+    mvwinchnstr(stdscr, Console::kRows, 0, known, length);
+    bool same = true;
+    for (int column = 0; column < length && same; ++column) {
+        const char wanted = column < static_cast<int>(line.size()) ? line[static_cast<std::size_t>(column)] : ' ';
+        same = static_cast<char>(known[column] & A_CHARTEXT) == wanted;
+    }
+    if (same) return false;
+    wmove(stdscr, Console::kRows, 0);
+    wclrtoeol(stdscr);
+    mvwaddnstr(stdscr, Console::kRows, 0, line.c_str(), length);
+    return true;
+}
+
+void TerminalFrontEnd::Screen::drawCell(int index, const Cell& cell, const CellStyle& style) {
     const std::array<wchar_t, 2> text = {glyphFor(cell.glyph), L'\0'};
     cchar_t shape{};
     setcchar(&shape, text.data(), style.bold ? A_BOLD : A_NORMAL, static_cast<short>(pairFor(style)), nullptr);
@@ -263,7 +359,7 @@ void Terminal::Screen::drawCell(int index, const Cell& cell, const CellStyle& st
     mvwadd_wchnstr(stdscr, index / Console::kColumns, index % Console::kColumns, &shape, 1);
 }
 
-int Terminal::Screen::pairFor(const CellStyle& style) {
+int TerminalFrontEnd::Screen::pairFor(const CellStyle& style) {
     if (colours == ColourMode::monochrome) return 0;
     const std::pair key{style.foreground, style.background};
     if (const auto found = pairs.find(key); found != pairs.end()) return found->second;
@@ -273,23 +369,23 @@ int Terminal::Screen::pairFor(const CellStyle& style) {
     return nextPair++;
 }
 
-wchar_t Terminal::Screen::glyphFor(std::uint8_t code) const {
+wchar_t TerminalFrontEnd::Screen::glyphFor(std::uint8_t code) const {
     if (utf8) return static_cast<wchar_t>(kCp437ToUnicode[code]);
     return static_cast<wchar_t>(asciiStandIn(code));
 }
 
-std::optional<std::string> Terminal::unavailableReason() {
+std::optional<std::string> TerminalFrontEnd::unavailableReason() {
     if (isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0) return std::nullopt;
     return "standard input and output must be a terminal (use --replay FILE --headless to run without one)";
 }
 
-Terminal::Terminal() = default;
+TerminalFrontEnd::TerminalFrontEnd() = default;
 
-Terminal::~Terminal() {
+TerminalFrontEnd::~TerminalFrontEnd() {
     if (screen_) screen_->finish(nullptr);
 }
 
-std::optional<std::string> Terminal::open() {
+std::optional<std::string> TerminalFrontEnd::open() {
     if (screen_) return std::nullopt;
     if (auto reason = unavailableReason()) return reason;
     auto screen = std::make_unique<Screen>();
@@ -298,51 +394,24 @@ std::optional<std::string> Terminal::open() {
     return std::nullopt;
 }
 
-void Terminal::close(const Console& finalScreen) {
+void TerminalFrontEnd::close(const Console* finalScreen) {
     if (!screen_) return;
-    screen_->finish(&finalScreen);
+    screen_->finish(finalScreen);
     screen_.reset();
 }
 
-void Terminal::present(const Console& console) {
-    throwIfStopped();
+void TerminalFrontEnd::present(const Console& console) {
     if (screen_) screen_->present(console);
 }
 
-std::vector<KeyPress> Terminal::readPresses() {
-    throwIfStopped();
-    return screen_ ? screen_->readPresses() : std::vector<KeyPress>{};
+FrontEndInput TerminalFrontEnd::readInput() { return screen_ ? screen_->readInput() : FrontEndInput{}; }
+
+void TerminalFrontEnd::waitUntil(const Console& console, std::optional<std::chrono::nanoseconds> deadline) {
+    if (screen_) screen_->waitUntil(console, deadline);
 }
 
-void Terminal::waitForInput(const Console& console) {
-    for (;;) {
-        present(console);
-        const bool blinking = screen_ && screen_->blinkingShown;
-        const int timeoutMs = blinking ? millisecondsUntil(nextBlinkFlip(monotonicNow())) : -1;
-        if (waitForActivity(timeoutMs)) return;
-        throwIfStopped();
-    }
-}
-
-void Terminal::sleepUntil(std::chrono::nanoseconds deadline, const Console& console) {
-    for (;;) {
-        present(console);  // also after every wake: a signal, a resize or a blink flip
-        const auto now = monotonicNow();
-        if (now >= deadline) return;
-        const bool blinking = screen_ && screen_->blinkingShown;
-        const auto wake = blinking ? std::min(deadline, nextBlinkFlip(now)) : deadline;
-        const timespec at{static_cast<time_t>(wake / std::chrono::seconds(1)),
-                          static_cast<long>((wake % std::chrono::seconds(1)).count())};
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
-    }
-}
-
-void Terminal::throwIfStopped() const { throwIfStopRequested(); }
-
-std::chrono::nanoseconds monotonicNow() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+void TerminalFrontEnd::showStatus(std::string_view text) {
+    if (screen_) screen_->showStatus(text);
 }
 
 }  // namespace nova

@@ -15,30 +15,30 @@ namespace {
 struct ScreenLine {
     int row;
     int column;
-    int foreground;
-    int background;
+    PcColour foreground;
+    PcColour background;
     std::string_view text;
 };
 
 // The logo, the five items above their labels and keys, and the warriors box.
 constexpr std::array<ScreenLine, 17> kHqScreen = {{
-    {4, 12, 14, 0, " █ █ █▀█ █▀▀ █▀█ █▀█ █▀▄ █▀         "_cp},
-    {5, 12, 12, 0, " █ █ █▀  █ █ ██  █▄█ █ █ █▀   HQ    "_cp},
-    {6, 12, 4, 0, " ███ █   █▄█ █ █ █ █ █▄▀ █▄         "_cp},
-    {8, 12, 15, 0, "   ▌      █     ▄▄  ▄▄   ▄▄▄▄▄▄▄▄    ▄▄"_cp},
-    {9, 12, 15, 0, "   ▌      █      ████    █ LIFE █   █▄ "_cp},
-    {10, 12, 15, 0, "  ▀█▀     ▄       ██     █▄▄▄▄▄▄█  ▄▄▀ "_cp},
-    {11, 12, 15, 0, " SWORD  ROCKET  ARMOR     LIFE    THUNDER"},
-    {12, 12, 14, 0, " (1)    (2)     (3)       (4)     (5) "},
-    {13, 10, 11, 1, "█▀▀▀▀▀▀▀▀▀▀▀▀▀▀█▀▀▀▀▀█▀▀▀▀▀█"_cp},
-    {14, 10, 11, 1, "█ WARRIORS :   █ POW █ ATT █"_cp},
-    {15, 10, 11, 1, "█ (1) ROLF     █     █     █"_cp},
-    {16, 10, 11, 1, "█ (2) MARLO    █     █     █"_cp},
-    {17, 10, 11, 1, "█ (3) BENJI    █     █     █"_cp},
-    {18, 10, 11, 1, "█ (4) OSKAR    █     █     █"_cp},
-    {19, 10, 11, 1, "█ (5) PELLE    █     █     █"_cp},
-    {20, 10, 11, 1, "█  JET (LF/TH) █     █     █"_cp},
-    {21, 10, 11, 1, "█▄▄▄▄▄▄▄▄▄▄▄▄▄▄█▄▄▄▄▄█▄▄▄▄▄█"_cp},
+    {4, 12, PcColour::yellow, PcColour::black, " █ █ █▀█ █▀▀ █▀█ █▀█ █▀▄ █▀         "_cp},
+    {5, 12, PcColour::lightRed, PcColour::black, " █ █ █▀  █ █ ██  █▄█ █ █ █▀   HQ    "_cp},
+    {6, 12, PcColour::red, PcColour::black, " ███ █   █▄█ █ █ █ █ █▄▀ █▄         "_cp},
+    {8, 12, PcColour::white, PcColour::black, "   ▌      █     ▄▄  ▄▄   ▄▄▄▄▄▄▄▄    ▄▄"_cp},
+    {9, 12, PcColour::white, PcColour::black, "   ▌      █      ████    █ LIFE █   █▄ "_cp},
+    {10, 12, PcColour::white, PcColour::black, "  ▀█▀     ▄       ██     █▄▄▄▄▄▄█  ▄▄▀ "_cp},
+    {11, 12, PcColour::white, PcColour::black, " SWORD  ROCKET  ARMOR     LIFE    THUNDER"},
+    {12, 12, PcColour::yellow, PcColour::black, " (1)    (2)     (3)       (4)     (5) "},
+    {13, 10, PcColour::lightCyan, PcColour::blue, "█▀▀▀▀▀▀▀▀▀▀▀▀▀▀█▀▀▀▀▀█▀▀▀▀▀█"_cp},
+    {14, 10, PcColour::lightCyan, PcColour::blue, "█ WARRIORS :   █ POW █ ATT █"_cp},
+    {15, 10, PcColour::lightCyan, PcColour::blue, "█ (1) ROLF     █     █     █"_cp},
+    {16, 10, PcColour::lightCyan, PcColour::blue, "█ (2) MARLO    █     █     █"_cp},
+    {17, 10, PcColour::lightCyan, PcColour::blue, "█ (3) BENJI    █     █     █"_cp},
+    {18, 10, PcColour::lightCyan, PcColour::blue, "█ (4) OSKAR    █     █     █"_cp},
+    {19, 10, PcColour::lightCyan, PcColour::blue, "█ (5) PELLE    █     █     █"_cp},
+    {20, 10, PcColour::lightCyan, PcColour::blue, "█  JET (LF/TH) █     █     █"_cp},
+    {21, 10, PcColour::lightCyan, PcColour::blue, "█▄▄▄▄▄▄▄▄▄▄▄▄▄▄█▄▄▄▄▄█▄▄▄▄▄█"_cp},
 }};
 
 constexpr int kPowerColumn = 26;
@@ -55,7 +55,7 @@ void drawHqScreen(Console& console) {
 // The values in the warriors box: each Warrior's power and attack, and in the ship's row
 // its lives and thunders, refreshed whole so a LIFE or THUNDER choice shows at once.
 void drawBoxValues(Console& console, const GameState& game) {
-    console.setColour(14, 1);
+    console.setColour(PcColour::yellow, PcColour::blue);
     for (int slot = 0; slot < 5; ++slot) {
         const Warrior& warrior = game.roster[static_cast<std::size_t>(slot)];
         console.printAt(15 + slot, kPowerColumn, warrior.power);
@@ -63,11 +63,11 @@ void drawBoxValues(Console& console, const GameState& game) {
     }
     console.printAt(20, kPowerColumn, game.lives);
     console.printAt(20, kAttackColumn, game.thunder);
-    console.setColour(7, 0);
 }
 
 // Both prompts stand from the first choice on; that is how the screen has always looked.
 void showPrompts(Console& console) {
+    console.setColour(PcColour::lightGrey, PcColour::black);
     console.printAt(14, 45, "CHOOSE UPGRADATION (1-5)");
     console.printAt(13, 45, "    DOUBLE UPGRADATION  ");
 }
@@ -122,7 +122,7 @@ Phase runUpgradeHq(GameState& game, Services& services) {
     services.sound.tone(300, 1);
     chooseUpgrade(game, services);
     services.sound.playMusic(kJingle);
-    console.setColour(7, 0);
+    console.setColour(PcColour::lightGrey, PcColour::black);
     console.clearScreen();
     return Phase::stageScreen;
 }

@@ -23,11 +23,12 @@ function native(args) {
   return execFileSync(nativeBinary, args, { encoding: 'utf8', maxBuffer: 256 << 20 });
 }
 
-// The end line of a native headless replay: reason and screen hash.
+// How a native headless replay ends: the exit status a live run of it has, and the
+// screen hash.
 function nativeEnd(demoFile) {
   const end = native(['--replay', demoFile, '--headless', '--trace']).split('\n').find((line) => line.startsWith('end '));
   const [, reason, hash] = end.split(' ');
-  return { reason, hash };
+  return { status: reason === 'error' ? 1 : 0, hash };
 }
 
 function nativeTones(demoFile) {
@@ -66,7 +67,7 @@ async function replayOnPage(demoUrl, timeoutMs, beforeEnd = null) {
   const page = await openPage('?demo=' + encodeURIComponent(demoUrl));
   if (beforeEnd) await beforeEnd(page);
   await until(page, () => window.novaGate.phase === 'ended', 'the end of the demo', timeoutMs);
-  const result = await page.evaluate(() => ({ reason: window.novaGate.endReason, hash: window.novaGate.finalHash }));
+  const result = await page.evaluate(() => ({ status: window.novaGate.exitStatus, hash: window.novaGate.finalHash }));
   return { page, result };
 }
 
@@ -80,8 +81,8 @@ check('committed demos replayed on the page end on the native final screen', asy
     const expected = nativeEnd(path.join(demoDir, name));
     const { page, result } = await replayOnPage('/demos/' + name, 60000);
     await page.close();
-    assert(result.hash === expected.hash && result.reason === expected.reason,
-      `${name}: page ended ${result.reason} ${result.hash}, native ${expected.reason} ${expected.hash}`);
+    assert(result.hash === expected.hash && result.status === expected.status,
+      `${name}: page ended ${result.status} ${result.hash}, native ${expected.status} ${expected.hash}`);
   }
 });
 
@@ -141,8 +142,8 @@ check('keys start the game and move the ship; the recording replays natively and
   const expected = nativeEnd(recorded);
   const { page: replay, result } = await replayOnPage('/scratch/recorded.demo', 60000);
   await replay.close();
-  assert(result.hash === expected.hash && result.reason === expected.reason,
-    `the recording ended ${result.reason} ${result.hash} on the page, ${expected.reason} ${expected.hash} natively`);
+  assert(result.hash === expected.hash && result.status === expected.status,
+    `the recording ended ${result.status} ${result.hash} on the page, ${expected.status} ${expected.hash} natively`);
 });
 
 check('a malformed demo is named on the page', async () => {

@@ -1,5 +1,5 @@
 // Every path through the game, in one screenful.
-#include "game/phase.h"
+#include "loop/phase_loop.h"
 
 #include "battle/generals_battle.h"
 #include "flight/crash.h"

@@ -1,0 +1,14 @@
+// The one loop that drives the phases: the top of the game, above every phase it calls.
+#pragma once
+
+#include "game/phase.h"
+
+namespace nova {
+
+// Runs the game from the title screen until a phase ends the program.
+void playGame(GameState& game, Services& services);
+
+// One step of the loop: runs `phase` and returns the next.
+Phase runPhase(Phase phase, GameState& game, Services& services);
+
+}  // namespace nova

@@ -1,0 +1,96 @@
+#include "platform/recording.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/printable.h"
+
+namespace nova {
+
+namespace {
+
+// What a file that is not a regular one is, for the message that refuses it.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+std::string refusal(const std::string& path, const std::string& reason) {
+    return "cannot record to '" + printable(path) + "': " + reason;
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<Recording>, std::string> Recording::open(const std::string& path) {
+    struct stat found {};
+    if (::stat(path.c_str(), &found) == 0 && !S_ISREG(found.st_mode))
+        return refusal(path, std::string("it is ") + kindOf(found.st_mode) + ", not a regular file");
+    // Non-blocking, so a named pipe put there meanwhile cannot hang the start.
+    bool created = true;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) {
+        created = false;
+        fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+    if (fd < 0) return refusal(path, std::strerror(errno));
+    if (::fstat(fd, &found) != 0 || !S_ISREG(found.st_mode)) {
+        ::close(fd);
+        return refusal(path, std::string("it is ") + kindOf(found.st_mode) + ", not a regular file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "w");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        if (created) ::unlink(path.c_str());
+        return refusal(path, std::strerror(error));
+    }
+    return std::unique_ptr<Recording>(new Recording(path, file, created));
+}
+
+Recording::Recording(std::string path, std::FILE* file, bool created)
+    : path_(std::move(path)), file_(file), created_(created) {}
+
+Recording::~Recording() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+std::optional<std::string> Recording::start() {
+    if (::ftruncate(::fileno(file_), 0) != 0) return problem("cannot record to", errno);
+    writer_.emplace(file_);
+    return std::nullopt;
+}
+
+void Recording::abandon() {
+    if (file_ == nullptr) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    if (created_) ::unlink(path_.c_str());
+}
+
+std::optional<std::string> Recording::finish() {
+    if (file_ == nullptr) return std::nullopt;
+    if (writer_) writer_->finish();
+    const bool failed = std::ferror(file_) != 0;
+    const int error = errno;
+    const bool closeFailed = std::fclose(file_) != 0;
+    const int closeError = errno;
+    file_ = nullptr;
+    if (failed) return problem("the demo was not fully written to", error);
+    if (closeFailed) return problem("the demo was not fully written to", closeError);
+    return std::nullopt;
+}
+
+std::string Recording::problem(const std::string& what, int error) const {
+    return what + " '" + printable(path_) + "': " + std::strerror(error);
+}
+
+}  // namespace nova

@@ -1,0 +1,138 @@
+// The live runner on a scripted front-end: the same game as a headless run, the pause
+// control kept out of the demo, an interrupt that keeps the recording, and a recording
+// whose start fails leaving the disk as it was.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/headless.h"
+#include "platform/live.h"
+#include "platform/recording.h"
+
+namespace nova {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A person reduced to a list of what they do, one entry per look at the input.
+class ScriptedFrontEnd final : public FrontEnd {
+public:
+    std::optional<std::string> openProblem;
+    std::vector<FrontEndInput> script;  // handed out in order, then nothing
+    std::vector<std::string> statuses;
+    std::optional<std::string> finalScreen;
+    int presents = 0;
+
+    std::optional<std::string> open() override { return openProblem; }
+    void close(const Console* screen) override {
+        if (screen != nullptr) finalScreen = screenDump(*screen);
+    }
+    void present(const Console&) override { ++presents; }
+    FrontEndInput readInput() override {
+        if (next_ >= script.size()) return {};
+        return script[next_++];
+    }
+    void waitUntil(const Console&, std::optional<std::chrono::nanoseconds>) override {}
+    void showStatus(std::string_view text) override { statuses.emplace_back(text); }
+
+private:
+    std::size_t next_ = 0;
+};
+
+DemoScript demoFrom(const std::string& text) { return std::get<DemoScript>(parseDemo(text)); }
+
+fs::path scratchFile(const std::string& name) {
+    return fs::temp_directory_path() / ("nova-live-" + std::to_string(::getpid()) + "-" + name);
+}
+
+std::string contentOf(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string headlessScreen(const std::string& demo) {
+    std::string out;
+    runHeadless(demoFrom(demo), {}, [&](std::string_view text) { out += text; });
+    return out;
+}
+
+// From the title through speed key 9 to the stage banners: a few hundredths of a second.
+constexpr const char* kTitleToStage = "@11 . . 0 C 9 @0";
+
+TEST(LiveRunnerTest, AReplayEndsOnTheHeadlessRunsScreen) {
+    const DemoScript demo = demoFrom(kTitleToStage);
+    ScriptedFrontEnd frontEnd;
+    EXPECT_EQ(runLive(frontEnd, {nullptr, &demo, true, {}}), 0);
+    EXPECT_EQ(frontEnd.finalScreen, headlessScreen(kTitleToStage));
+    EXPECT_GT(frontEnd.presents, 0);
+}
+
+TEST(LiveRunnerTest, ThePauseControlHoldsTheGameAndStaysOutOfTheDemo) {
+    const fs::path path = scratchFile("paused.demo");
+    auto recording = std::get<std::unique_ptr<Recording>>(Recording::open(path));
+    ScriptedFrontEnd frontEnd;
+    const auto press = [](char key) {
+        FrontEndInput input;
+        input.presses = {KeyPress::character(static_cast<std::uint8_t>(key))};
+        return input;
+    };
+    FrontEndInput pause;
+    pause.controls = {Control::pause};
+    FrontEndInput interrupt;
+    interrupt.interruptSignal = SIGINT;
+    // The key typed while paused is not the game's; the run ends when Ctrl-C comes.
+    frontEnd.script = {{}, press('9'), pause, press('8'), pause, interrupt};
+    EXPECT_EQ(runLive(frontEnd, {recording.get(), nullptr, true, {}}), 128 + SIGINT);
+    EXPECT_EQ(frontEnd.statuses.size(), 2u);
+    EXPECT_FALSE(frontEnd.statuses.at(0).empty());
+    EXPECT_TRUE(frontEnd.statuses.at(1).empty());
+    const std::string demo = contentOf(path);
+    EXPECT_NE(demo.find(" 9"), std::string::npos) << demo;
+    EXPECT_EQ(demo.find(" 8"), std::string::npos) << demo;
+    fs::remove(path);
+}
+
+TEST(LiveRunnerTest, AFailedStartLeavesAnOldDemoAndRemovesANewFile) {
+    const fs::path old = scratchFile("old.demo");
+    std::ofstream(old) << "@11 . 9\n";
+    const fs::path fresh = scratchFile("fresh.demo");
+    for (const fs::path& path : {old, fresh}) {
+        auto recording = std::get<std::unique_ptr<Recording>>(Recording::open(path));
+        ScriptedFrontEnd frontEnd;
+        frontEnd.openProblem = "no terminal here";
+        EXPECT_EQ(runLive(frontEnd, {recording.get(), nullptr, true, {}}), 2);
+    }
+    EXPECT_EQ(contentOf(old), "@11 . 9\n");
+    EXPECT_FALSE(fs::exists(fresh));
+    fs::remove(old);
+}
+
+TEST(RecordingTest, RefusesWhatIsNotARegularFile) {
+    const fs::path fifo = scratchFile("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {fs::temp_directory_path().string(), "a directory"},
+        {fifo.string(), "a named pipe"},  // with no reader: refused, not waited for
+        {"/dev/null", "a character device"},
+        {"/nonexistent-folder/x.demo", "No such file or directory"},
+    };
+    for (const auto& [path, reason] : cases) {
+        const auto opened = Recording::open(path);
+        const auto* problem = std::get_if<std::string>(&opened);
+        ASSERT_NE(problem, nullptr) << path;
+        EXPECT_NE(problem->find(reason), std::string::npos) << *problem;
+        EXPECT_NE(problem->find(path), std::string::npos) << *problem;
+    }
+    fs::remove(fifo);
+}
+
+}  // namespace
+}  // namespace nova
