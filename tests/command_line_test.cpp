@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/command_line.h"
+#include "platform/png_file.h"
 #include "platform/printable.h"
 
 namespace nova {
@@ -88,6 +89,14 @@ TEST_F(BinaryTest, BadCommandLinesGetOneLineAndStatusTwo) {
         "--replay " + demo + " --replay " + demo + " --headless",
         "--record " + record + " extra",
         "--mute=yes",
+        "--screenshot 1 " + record,
+        "--replay " + demo + " --screenshot 0 " + record,
+        "--replay " + demo + " --screenshot 1x " + record,
+        "--replay " + demo + " --screenshot -1 " + record,
+        "--replay " + demo + " --screenshot 1",
+        "--replay " + demo + " --screenshot=1 " + record,
+        "--replay " + demo + " --screenshot 1 " + record + " --trace",
+        "--replay " + demo + " --screenshot 1 " + record + " --screenshot 2 " + record,
         "--record " + record,  // standard input is not a terminal
     };
     for (const std::string& arguments : cases) {
@@ -269,6 +278,49 @@ TEST_F(BinaryTest, CommittedDemosReplayToTheirTraces) {
     EXPECT_GT(checked, 0);
 }
 
+// The title screen, drawn as a VGA shows it, is the picture committed for the README.
+TEST_F(BinaryTest, ScreenshotOfTheTitleIsTheCommittedPicture) {
+    const fs::path shot = dir / "title.png";
+    const Outcome outcome =
+        run("--replay " + std::string(NOVA_DEMO_DIR) + "/title_to_stage.demo --screenshot 1 " + shot.string());
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(outcome.out.empty());
+    EXPECT_TRUE(outcome.err.empty());
+    const auto made = readPng(shot.string());
+    const auto committed = readPng(NOVA_SCREENSHOT_DIR "/title.png");
+    ASSERT_TRUE(std::holds_alternative<RgbaImage>(made)) << std::get<std::string>(made);
+    ASSERT_TRUE(std::holds_alternative<RgbaImage>(committed)) << std::get<std::string>(committed);
+    EXPECT_EQ(std::get<RgbaImage>(made).width, 720);
+    EXPECT_EQ(std::get<RgbaImage>(made).height, 400);
+    EXPECT_TRUE(std::get<RgbaImage>(made) == std::get<RgbaImage>(committed));
+}
+
+TEST_F(BinaryTest, ScreenshotProblemsLeaveNoFile) {
+    const auto demo = writeDemo("title.demo", "@11 . . 0 C 9 @0").string();
+    struct Case {
+        std::string poll, file, mention;
+    };
+    const Case cases[] = {
+        {"6", (dir / "late.png").string(), "ends before poll 6 (it makes 5 polls)"},
+        {"99999999999", (dir / "late.png").string(), "it makes 5 polls"},
+        {"1", "/dev/full", "cannot write '/dev/full': not a regular file"},
+        {"1", (dir / "no-folder" / "shot.png").string(), "No such file or directory"},
+        {"1", dir.string(), "it is a directory"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run("--replay " + demo + " --screenshot " + c.poll + " " + c.file);
+        EXPECT_EQ(outcome.status, 2) << c.file;
+        EXPECT_TRUE(outcome.out.empty());
+        EXPECT_NE(outcome.err.find(c.mention), std::string::npos) << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "late.png"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"err", "out", "title.demo"}));  // no picture, no temporary file
+}
+
 TEST(CommandLineTest, OptionsAndTheirValues) {
     const auto line = std::get<CommandLine>(parseCommandLine({"--replay=a.demo", "--headless", "--trace", "--mute"}));
     EXPECT_EQ(line.replayFile, "a.demo");
@@ -276,6 +328,11 @@ TEST(CommandLineTest, OptionsAndTheirValues) {
     const auto record = std::get<CommandLine>(parseCommandLine({"--record", "x.demo"}));
     EXPECT_EQ(record.recordFile, "x.demo");
     EXPECT_TRUE(std::holds_alternative<CommandLineError>(parseCommandLine({"--record="})));
+    const auto shot = std::get<CommandLine>(parseCommandLine({"--screenshot", "420", "a.png", "--replay", "b.demo"}));
+    ASSERT_TRUE(shot.screenshot.has_value());
+    EXPECT_EQ(shot.screenshot->poll, 420U);
+    EXPECT_EQ(shot.screenshot->file, "a.png");
+    EXPECT_FALSE(shot.headless);
 }
 
 }  // namespace

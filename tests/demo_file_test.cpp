@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +136,7 @@ TEST(DemoFileTest, WrittenDemoReadsBackTheSame) {
     writer.poll("F10");
     writer.poll(".");
     writer.finish();
+    EXPECT_FALSE(writer.failure().has_value());
     std::rewind(file);
     std::string text;
     for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text += static_cast<char>(c);
@@ -140,6 +148,72 @@ TEST(DemoFileTest, WrittenDemoReadsBackTheSame) {
     EXPECT_EQ(reader.readTimeOfDay(), 11U);
     for (int i = 0; i < 40; ++i) EXPECT_TRUE(reader.nextPoll()->empty());
     EXPECT_EQ(reader.nextPoll()->size(), 2U);
+}
+
+// A stretch of play as a recording writes it: presses, empty polls and time readings.
+void writeSomePlay(DemoWriter& writer) {
+    for (std::uint32_t i = 0; i < 3000; ++i) {
+        writer.timeOfDay(i * 523 % 1573040);
+        writer.poll(i % 3 == 0 ? "8+SPACE" : "F10");
+        for (std::uint32_t dot = 0; dot < i % 4; ++dot) writer.poll(".");
+    }
+    writer.finish();
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(DemoWriterTest, AFileThatTakesNothingIsReported) {
+    std::FILE* file = std::fopen("/dev/full", "w");
+    ASSERT_NE(file, nullptr);
+    DemoWriter writer(file);
+    writeSomePlay(writer);
+    std::fclose(file);
+    EXPECT_EQ(writer.failure(), "No space left on device");
+}
+
+// The file fills up part way (a limit on the file's size stands in for a full disk): the
+// failure is reported, and the file holds the recording up to a whole token.
+TEST(DemoWriterTest, AFileCutByAFailureEndsWithAWholeToken) {
+    const std::string path = testing::TempDir() + "nova-cut-" + std::to_string(::getpid()) + ".demo";
+    std::string full;
+    {
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        DemoWriter writer(file);
+        writeSomePlay(writer);
+        std::fclose(file);
+        full = contents(path);
+    }
+    for (const rlim_t limit : {rlim_t{50}, rlim_t{100}, rlim_t{4000}, rlim_t{4100}, rlim_t{9999}, rlim_t{20000}}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            std::FILE* file = std::fopen(path.c_str(), "w");
+            DemoWriter writer(file);
+            writeSomePlay(writer);
+            std::fclose(file);
+            ::_exit(writer.failure() == "File too large" ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failure is reported, limit " << limit;
+
+        const std::string cut = contents(path);
+        EXPECT_LE(cut.size(), limit);
+        EXPECT_EQ(full.compare(0, cut.size(), cut), 0) << "a prefix of the whole recording, limit " << limit;
+        EXPECT_TRUE(cut.size() < full.size() && (cut.empty() || cut.back() == '\n' || full[cut.size()] == ' ' ||
+                                                 full[cut.size()] == '\n'))
+            << "ends with a whole token, limit " << limit;
+        EXPECT_TRUE(std::holds_alternative<DemoScript>(parseDemo(cut))) << limit;
+    }
+    std::remove(path.c_str());
 }
 
 TEST(DemoFileTest, PressesWithoutATokenAreLeftOut) {

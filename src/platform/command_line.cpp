@@ -1,5 +1,6 @@
 #include "platform/command_line.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "platform/printable.h"
@@ -18,8 +19,25 @@ std::optional<std::string> optionValue(const std::vector<std::string>& arguments
     return arguments[++i];
 }
 
+// Takes the two values of "--screenshot POLL FILE"; the problem when they are not there.
+std::variant<ScreenshotRequest, std::string> screenshotValues(const std::vector<std::string>& arguments,
+                                                              std::size_t& i, std::string_view argument) {
+    if (argument.find('=') != std::string_view::npos) return "--screenshot takes POLL and FILE as two arguments";
+    if (i + 2 >= arguments.size() || arguments[i + 2].empty()) return "--screenshot needs POLL and a FILE";
+    const std::string& pollText = arguments[i + 1];
+    ScreenshotRequest request{0, arguments[i + 2]};
+    const auto [end, error] = std::from_chars(pollText.data(), pollText.data() + pollText.size(), request.poll);
+    if (error != std::errc{} || end != pollText.data() + pollText.size() || request.poll == 0)
+        return "--screenshot's POLL must be a whole number from 1, not '" + printable(pollText) + "'";
+    i += 2;
+    return request;
+}
+
 std::optional<std::string> checkCombination(const CommandLine& line) {
     if (line.recordFile && line.replayFile) return "--record and --replay cannot be used together";
+    if (line.screenshot && !line.replayFile) return "--screenshot needs --replay FILE";
+    if (line.screenshot && (line.trace || line.dump)) return "--trace and --dump cannot be used with --screenshot";
+    if (line.screenshot) return std::nullopt;  // a screenshot is always taken headless
     if (line.headless && !line.replayFile) return "--headless needs --replay FILE";
     if ((line.trace || line.dump) && !line.headless) return "--trace and --dump need --headless";
     return std::nullopt;
@@ -43,6 +61,13 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
             *file = std::move(value);
             continue;
         }
+        if (name == "--screenshot") {
+            if (line.screenshot) return CommandLineError{"--screenshot is given twice"};
+            auto request = screenshotValues(arguments, i, argument);
+            if (const auto* problem = std::get_if<std::string>(&request)) return CommandLineError{*problem};
+            line.screenshot = std::get<ScreenshotRequest>(std::move(request));
+            continue;
+        }
         bool* flag = name == "--headless" ? &line.headless
                      : name == "--trace"  ? &line.trace
                      : name == "--dump"   ? &line.dump
@@ -61,6 +86,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
 
 std::string usageText() {
     return "Usage: nova-gate [--record FILE | --replay FILE [--headless [--trace] [--dump]]] [--mute]\n"
+           "       nova-gate --replay FILE --screenshot POLL OUT.png\n"
            "\n"
            "Fly NOVA-GATE through two stages of meteors, kings and General's battles.\n"
            "\n"
@@ -71,6 +97,9 @@ std::string usageText() {
            "                         write the final screen to standard output\n"
            "  --trace                with --headless: also write one line per event\n"
            "  --dump                 with --headless: also write the screen at every pause\n"
+           "  --screenshot POLL OUT.png\n"
+           "                         with --replay: run headless and write the screen as it\n"
+           "                         stands at the demo's poll POLL (from 1) as a PNG picture\n"
            "  --mute                 play or watch without sound\n"
            "  --help                 show this help\n"
            "  --version              show the version\n"

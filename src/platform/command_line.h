@@ -1,6 +1,7 @@
 // The command line: what the player asked for, or the one-line problem with it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -8,9 +9,16 @@
 
 namespace nova {
 
+// `--screenshot POLL FILE`: the screen at the replay's poll POLL (from 1) as a PNG.
+struct ScreenshotRequest {
+    std::uint64_t poll = 0;
+    std::string file;
+};
+
 struct CommandLine {
     std::optional<std::string> recordFile;
     std::optional<std::string> replayFile;
+    std::optional<ScreenshotRequest> screenshot;
     bool headless = false;
     bool trace = false;
     bool dump = false;

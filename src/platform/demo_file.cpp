@@ -1,7 +1,13 @@
 #include "platform/demo_file.h"
 
+#include <stdio_ext.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "platform/printable.h"
 
@@ -261,15 +267,43 @@ const std::vector<KeyPress>* DemoReader::nextPoll() {
     return &presses_;
 }
 
-DemoWriter::DemoWriter(std::FILE* file) : file_(file) {
-    std::fputs("# NOVA-GATE demo: one token per keyboard poll, @N for each reading of the time of day\n", file_);
+namespace {
+
+constexpr std::size_t kHeldBytes = 4096;  // written out at least this often
+constexpr int kTokensPerLine = 16;
+
+}  // namespace
+
+DemoWriter::DemoWriter(std::FILE* file) : file_(file), wholeLength_(::ftello(file)) {
+    held_ = "# NOVA-GATE demo: one token per keyboard poll, @N for each reading of the time of day\n";
+    handOver();
+}
+
+void DemoWriter::handOver() {
+    if (failure_) {
+        held_.clear();
+        return;
+    }
+    errno = 0;
+    const bool written = std::fwrite(held_.data(), 1, held_.size(), file_) == held_.size() && std::fflush(file_) == 0;
+    held_.clear();
+    if (written) {
+        wholeLength_ = ::ftello(file_);  // -1 where the file has no length: a pipe, a device
+        return;
+    }
+    failure_ = std::strerror(errno != 0 ? errno : EIO);
+    // The system may have taken part of a token, and stdio would try the rest again when
+    // the file is closed: drop it, and cut the file back to its last whole token.
+    ::__fpurge(file_);
+    if (wholeLength_ >= 0) static_cast<void>(::ftruncate(::fileno(file_), static_cast<off_t>(wholeLength_)));
 }
 
 void DemoWriter::writeToken(std::string_view token) {
-    if (tokensOnLine_ > 0) std::fputc(tokensOnLine_ >= 16 ? '\n' : ' ', file_);
-    if (tokensOnLine_ >= 16) tokensOnLine_ = 0;
-    std::fwrite(token.data(), 1, token.size(), file_);
+    if (tokensOnLine_ > 0) held_ += tokensOnLine_ >= kTokensPerLine ? '\n' : ' ';
+    if (tokensOnLine_ >= kTokensPerLine) tokensOnLine_ = 0;
+    held_ += token;
     ++tokensOnLine_;
+    if (held_.size() >= kHeldBytes) handOver();
 }
 
 void DemoWriter::flushDots() {
@@ -290,13 +324,13 @@ void DemoWriter::poll(std::string_view token) {
     }
     flushDots();
     writeToken(token);
-    std::fflush(file_);
+    handOver();
 }
 
 void DemoWriter::finish() {
     flushDots();
-    std::fputc('\n', file_);
-    std::fflush(file_);
+    held_ += '\n';
+    handOver();
 }
 
 }  // namespace nova

@@ -74,7 +74,9 @@ private:
     std::vector<KeyPress> presses_;  // of the last poll
 };
 
-// Writes a demo as the game runs; runs of empty polls are written as ".N".
+// Writes a demo as the game runs; runs of empty polls are written as ".N". Every write is
+// checked: the file is handed whole tokens only and flushed at every press, so a file cut
+// by a failure (a full disk) still ends with a whole token and replays as far as it goes.
 class DemoWriter {
 public:
     explicit DemoWriter(std::FILE* file);
@@ -83,13 +85,22 @@ public:
     // Writes what is held back and flushes; the file stays open for the caller to close.
     void finish();
 
+    // The system's reason for the first write that failed ("No space left on device"),
+    // nothing while all went well. After a failure nothing more is written, and the file
+    // is cut back to the last token written whole, where the system allows it.
+    const std::optional<std::string>& failure() const { return failure_; }
+
 private:
     void writeToken(std::string_view token);
     void flushDots();
+    void handOver();
 
     std::FILE* file_;
+    std::string held_;  // whole tokens not yet handed to the file
     std::uint64_t pendingDots_ = 0;
     int tokensOnLine_ = 0;
+    long long wholeLength_;  // the file's length after the last write that succeeded
+    std::optional<std::string> failure_;
 };
 
 }  // namespace nova

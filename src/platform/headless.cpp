@@ -20,6 +20,7 @@ void DemoKeySource::deliverPresses(Keyboard& keyboard) {
     if (beforePoll) beforePoll();
     const std::vector<KeyPress>* presses = reader_.nextPoll();
     if (presses == nullptr) throw RunEnd{EndReason::keys};
+    if (onPoll) onPoll(++polls_);
     for (const KeyPress& press : *presses) keyboard.press(press);
 }
 
@@ -118,6 +119,23 @@ EndReason runHeadless(DemoScript script, HeadlessOptions options, const TextSink
     if (options.trace) out("end " + std::string(endReasonName(reason)) + " " + hex64(rig.console().hash()) + "\n");
     out(screenDump(rig.console()));
     return reason;
+}
+
+ScreenAtPoll screenAtPoll(DemoScript script, std::uint64_t poll) {
+    HeadlessRig rig(std::move(script));
+    ScreenAtPoll result;
+    rig.setPollWatcher([&](std::uint64_t number) {
+        result.pollsMade = number;
+        if (number < poll) return;
+        result.screen = rig.console();
+        throw RunEnd{EndReason::keys};  // nothing after this poll can change the picture
+    });
+    GameState game;
+    try {
+        playGame(game, rig.services());
+    } catch (const RunEnd&) {
+    }
+    return result;
 }
 
 }  // namespace nova

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,9 +42,12 @@ public:
     explicit DemoKeySource(DemoReader& reader) : reader_(reader) {}
     void deliverPresses(Keyboard& keyboard) override;
     std::function<void()> beforePoll;
+    // Told the number of every poll that takes a token (from 1), before its presses arrive.
+    std::function<void(std::uint64_t)> onPoll;
 
 private:
     DemoReader& reader_;
+    std::uint64_t polls_ = 0;
 };
 
 // A complete set of services with virtual time, fed by a demo script.
@@ -55,6 +60,7 @@ public:
     Services& services() { return services_; }
     Console& console() { return console_; }
     void setObserver(RunObserver* observer);
+    void setPollWatcher(std::function<void(std::uint64_t)> watcher) { keys_.onPoll = std::move(watcher); }
 
 private:
     DemoScript script_;
@@ -78,6 +84,15 @@ using TextSink = std::function<void(std::string_view)>;
 // Plays the whole game from the title screen on `script`, writing the trace, the dumps
 // and the final screen to `out`. Returns how the run ended.
 EndReason runHeadless(DemoScript script, HeadlessOptions options, const TextSink& out);
+
+// The screen as it stands when the game makes poll number `poll` of a replay of `script`:
+// the poll that takes the script's poll-th poll token (".5" counts five). The run stops
+// there. No screen when the run ends before that poll; `pollsMade` says how far it came.
+struct ScreenAtPoll {
+    std::optional<Console> screen;
+    std::uint64_t pollsMade = 0;
+};
+ScreenAtPoll screenAtPoll(DemoScript script, std::uint64_t poll);
 
 // The screen as the dump shows it: "screen", 25 rows of glyphs, "attributes", 25 rows.
 std::string screenDump(const Console& console);

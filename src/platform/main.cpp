@@ -14,6 +14,7 @@
 #include "platform/recording.h"
 #include "platform/sdl_audio.h"
 #include "platform/printable.h"
+#include "platform/screenshot.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
         auto read = nova::loadDemoFile(*line.replayFile);
         if (const auto* problem = std::get_if<std::string>(&read)) return fail(*problem);
         demo = std::get<nova::DemoScript>(std::move(read));
+    }
+    if (line.screenshot) {
+        if (const auto problem = nova::saveScreenshot(std::move(*demo), *line.screenshot)) return fail(*problem);
+        return 0;
     }
     if (line.headless) return runHeadless(std::move(*demo), line);
 

@@ -53,24 +53,6 @@ void sleepFor(std::chrono::nanoseconds span) {
     emscripten_sleep(static_cast<unsigned>(ms.count()));
 }
 
-// DEVELOPMENT ONLY, replaced by the renderer before landing.
-constexpr int kScreenWidth = 720, kScreenHeight = 400;
-void renderPlaceholder(const Console& console, bool glyphsShown, std::vector<std::uint32_t>& pixels) {
-    pixels.assign(kScreenWidth * kScreenHeight, 0);
-    for (int row = 0; row < 25; ++row)
-        for (int column = 0; column < 80; ++column) {
-            const Cell& cell = console.cell(row + 1, column + 1);
-            const bool ink = cell.glyph != ' ' && cell.glyph != 0 && (glyphsShown || !blinks(cell.attribute));
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 9; ++x) {
-                    const bool fg = ink && x >= 2 && x < 7 && y >= 4 && y < 12;
-                    const Rgb c = kVgaPalette[fg ? foregroundOf(cell.attribute) : backgroundOf(cell.attribute)];
-                    pixels[(row * 16 + y) * kScreenWidth + column * 9 + x] =
-                        0xFF000000u | static_cast<std::uint32_t>(c.blue << 16 | c.green << 8 | c.red);
-                }
-        }
-}
-
 }  // namespace
 
 std::optional<std::string> PageFrontEnd::open() { return std::nullopt; }
@@ -79,22 +61,22 @@ std::optional<std::string> PageFrontEnd::open() { return std::nullopt; }
 void PageFrontEnd::close(const Console* finalScreen) {
     showStatus("");
     if (finalScreen == nullptr) return;
-    draw(*finalScreen, true);
+    draw(*finalScreen, BlinkPhase::glyphsShown);
     page_screen_closed(hashText(finalScreen->hash()).c_str());
 }
 
 void PageFrontEnd::present(const Console& console) {
-    const bool glyphsShown = blinkShowsGlyph(monotonicNow());
-    if (console.revision() == drawnRevision_ && glyphsShown == drawnGlyphsShown_) return;
-    draw(console, glyphsShown);
+    const BlinkPhase phase = blinkShowsGlyph(monotonicNow()) ? BlinkPhase::glyphsShown : BlinkPhase::glyphsHidden;
+    if (console.revision() == drawnRevision_ && phase == drawnPhase_) return;
+    draw(console, phase);
 }
 
-void PageFrontEnd::draw(const Console& console, bool glyphsShown) {
-    renderPlaceholder(console, glyphsShown, pixels_);
-    page_draw(reinterpret_cast<const std::uint8_t*>(pixels_.data()), kScreenWidth, kScreenHeight);
+void PageFrontEnd::draw(const Console& console, BlinkPhase phase) {
+    renderConsole(console, font_, phase, image_);
+    page_draw(reinterpret_cast<const std::uint8_t*>(image_.pixels.data()), image_.width, image_.height);
     page_screen_shown(hashText(console.hash()).c_str());
     drawnRevision_ = console.revision();
-    drawnGlyphsShown_ = glyphsShown;
+    drawnPhase_ = phase;
 }
 
 FrontEndInput PageFrontEnd::readInput() {

@@ -1,5 +1,5 @@
 // The page: the game in a browser tab. The console is drawn by the renderer on the page's
-// canvas, keys come from the page's key events (page_keys.h), and every wait of the game
+// canvas (only when it changed or the blink flipped), keys come from the page's key events (page_keys.h), and every wait of the game
 // is a sleep that gives the browser its turn (the build turns the game's blocking calls
 // into yields with Asyncify, so the game code stays plain sequential code). The page's
 // script (web/page.js) owns the browser's events and calls the functions below; this
@@ -13,13 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437_font.h"
 #include "platform/front_end.h"
+#include "platform/vga_renderer.h"
 
 namespace nova {
 
 class PageFrontEnd final : public FrontEnd {
 public:
-    PageFrontEnd() = default;
+    explicit PageFrontEnd(const Cp437Font& font) : font_(font) {}
 
     std::optional<std::string> open() override;
     void close(const Console* finalScreen) override;
@@ -29,12 +31,13 @@ public:
     void showStatus(std::string_view text) override;
 
 private:
-    void draw(const Console& console, bool glyphsShown);
+    void draw(const Console& console, BlinkPhase phase);
     void holdWhileHidden(const Console& console);
 
-    std::vector<std::uint32_t> pixels_;
+    const Cp437Font& font_;
+    RgbaImage image_;
     std::uint64_t drawnRevision_ = ~0ULL;
-    bool drawnGlyphsShown_ = false;
+    BlinkPhase drawnPhase_ = BlinkPhase::glyphsShown;
 };
 
 }  // namespace nova

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/cp437_font.h"
 #include "platform/demo_file.h"
 #include "platform/demo_load.h"
 #include "platform/live.h"
@@ -48,7 +49,9 @@ int main(int argc, char** argv) {
         if (const auto* problem = std::get_if<std::string>(&opened)) return fail(*problem);
         recording = std::get<std::unique_ptr<nova::Recording>>(std::move(opened));
     }
-    nova::PageFrontEnd page;
+    auto font = nova::loadCp437Font();
+    if (const auto* problem = std::get_if<nova::FontError>(&font)) return fail(problem->problem);
+    nova::PageFrontEnd page(std::get<nova::Cp437Font>(font));
     const int status = nova::runLive(page, {recording.get(), demo ? &*demo : nullptr, line.mute, nova::openPageAudio});
     page_ended(status);
     return status;

@@ -76,6 +76,36 @@ function check(name, run) {
   checks.push({ name, run });
 }
 
+check('the title on the canvas is the renderer\'s picture of it, pixel for pixel', async () => {
+  native(['--replay', path.join(demoDir, 'title_to_stage.demo'), '--screenshot', '1', path.join(scratch, 'title.png')]);
+  const page = await openPage();
+  await until(page, () => window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the title', 10000);
+  // Blinking cells are in the picture with their glyphs: one of the frames over a whole
+  // blink period shows them so too.
+  const differing = await page.evaluate(async () => {
+    const picture = new Image();
+    picture.src = '/scratch/title.png';
+    await picture.decode();
+    const scratchCanvas = document.createElement('canvas');
+    scratchCanvas.width = picture.width;
+    scratchCanvas.height = picture.height;
+    scratchCanvas.getContext('2d').drawImage(picture, 0, 0);
+    const expected = scratchCanvas.getContext('2d').getImageData(0, 0, picture.width, picture.height).data;
+    const screen = document.getElementById('screen');
+    let fewest = Infinity;
+    for (let frame = 0; frame < 8; ++frame) {
+      const shown = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+      let differ = shown.length === expected.length ? 0 : Infinity;
+      for (let i = 0; i < shown.length && differ !== Infinity; ++i) differ += shown[i] !== expected[i] ? 1 : 0;
+      fewest = Math.min(fewest, differ);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    return fewest;
+  });
+  await page.close();
+  assert(differing === 0, `${differing} bytes of the canvas differ from the renderer's picture`);
+});
+
 check('committed demos replayed on the page end on the native final screen', async () => {
   for (const name of ['title_to_stage.demo', 'game_over_meteor.demo']) {
     const expected = nativeEnd(path.join(demoDir, name));

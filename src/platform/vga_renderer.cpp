@@ -1,0 +1,62 @@
+#include "platform/vga_renderer.h"
+
+#include <array>
+#include <cstring>
+
+#include "platform/pc_display.h"
+
+namespace nova {
+
+namespace {
+
+constexpr std::uint8_t kOpaque = 0xFF;
+
+std::array<std::uint32_t, 16> paletteAsPixels() {
+    std::array<std::uint32_t, 16> pixels{};
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = rgbaPixel(kVgaPalette[i].red, kVgaPalette[i].green, kVgaPalette[i].blue);
+    return pixels;
+}
+
+void drawCell(const Cell& cell, const Cp437Font& font, BlinkPhase phase, const std::array<std::uint32_t, 16>& palette,
+              std::uint32_t* topLeft, int stride) {
+    const std::uint32_t foreground = palette[static_cast<std::size_t>(foregroundOf(cell.attribute))];
+    const std::uint32_t background = palette[static_cast<std::size_t>(backgroundOf(cell.attribute))];
+    const bool hidden = blinks(cell.attribute) && phase == BlinkPhase::glyphsHidden;
+    const auto& rows = font.rows[cell.glyph];
+    std::uint32_t* line = topLeft;
+    for (int y = 0; y < kGlyphHeight; ++y, line += stride) {
+        const unsigned bits = hidden ? 0U : rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < kGlyphWidth; ++x) line[x] = (bits >> (kGlyphWidth - 1 - x)) & 1U ? foreground : background;
+    }
+}
+
+}  // namespace
+
+RgbaImage::RgbaImage(int imageWidth, int imageHeight)
+    : width(imageWidth), height(imageHeight), pixels(static_cast<std::size_t>(imageWidth * imageHeight)) {}
+
+std::uint32_t rgbaPixel(int red, int green, int blue) {
+    const std::array<std::uint8_t, 4> bytes = {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                                               static_cast<std::uint8_t>(blue), kOpaque};
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, bytes.data(), sizeof pixel);
+    return pixel;
+}
+
+void renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase, RgbaImage& image) {
+    static const std::array<std::uint32_t, 16> palette = paletteAsPixels();
+    if (image.width != kScreenWidth || image.height != kScreenHeight) image = RgbaImage(kScreenWidth, kScreenHeight);
+    for (int row = 1; row <= Console::kRows; ++row)
+        for (int column = 1; column <= Console::kColumns; ++column)
+            drawCell(console.cell(row, column), font, phase, palette,
+                     &image.at((column - 1) * kGlyphWidth, (row - 1) * kGlyphHeight), kScreenWidth);
+}
+
+RgbaImage renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase) {
+    RgbaImage image;
+    renderConsole(console, font, phase, image);
+    return image;
+}
+
+}  // namespace nova

@@ -1,0 +1,43 @@
+// The renderer: the console as a VGA text mode shows it, 80 x 25 cells of 9 x 16 pixels
+// in the 16 text colours, as one 720 x 400 RGBA image. A pure function of the cells, the
+// font and the blink phase; the window, screenshots and the icon all draw through it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/cp437_font.h"
+
+namespace nova {
+
+// Pixels row by row from the top left; each pixel's four bytes in memory are red, green,
+// blue and alpha (SDL's RGBA32 and libpng's RGBA layout).
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    RgbaImage() = default;
+    RgbaImage(int width, int height);
+
+    std::uint32_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    friend bool operator==(const RgbaImage&, const RgbaImage&) = default;
+};
+
+inline constexpr int kScreenWidth = Console::kColumns * kGlyphWidth;   // 720
+inline constexpr int kScreenHeight = Console::kRows * kGlyphHeight;  // 400
+
+// Which half of the blink period: blinking cells show their glyph, or only their background.
+enum class BlinkPhase { glyphsShown, glyphsHidden };
+
+// A pixel of the given red, green, blue (alpha opaque) in the image's layout.
+std::uint32_t rgbaPixel(int red, int green, int blue);
+
+// Draws the whole console into `image`, which becomes 720 x 400 (reused between frames).
+void renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase, RgbaImage& image);
+
+RgbaImage renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase);
+
+}  // namespace nova
