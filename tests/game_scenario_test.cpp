@@ -223,34 +223,24 @@ TEST(GameScenarioTest, LostGeneralsBattleThenContinueStartsStageOneAgain) {
 
 // Every crash but the last leads back through the stage screen; the last one leads to
 // the game-over screen, whose answer ends the program or starts a new game.
-struct GameOverCase {
-    std::string demo;
-    std::vector<Phase> crashedIn;
-    std::vector<int> shipRowsAtCrashes;
-    std::vector<int> wavesAtCrashes;
-    EndReason end;
-    friend void PrintTo(const GameOverCase& c, std::ostream* out) { *out << c.demo; }
-};
-
-class GameOverFromCrashes : public ::testing::TestWithParam<GameOverCase> {};
-
-TEST_P(GameOverFromCrashes, LastShipLostLeadsToTheGameOverScreen) {
-    const GameOverCase& c = GetParam();
-    const Playthrough run = play(c.demo);
-    EXPECT_EQ(run.end, c.end);
-    const int crashes = static_cast<int>(c.crashedIn.size());
+void expectGameOverFromCrashes(const std::string& demo, const std::vector<Phase>& crashedIn,
+                               const std::vector<int>& shipRowsAtCrashes, const std::vector<int>& wavesAtCrashes,
+                               EndReason end) {
+    const Playthrough run = play(demo);
+    EXPECT_EQ(run.end, end);
+    const int crashes = static_cast<int>(crashedIn.size());
     for (int n = 1; n <= crashes; ++n) {
         const Moment& crashed = run.entry(crash, n);
         const auto i = static_cast<std::size_t>(n - 1);
-        EXPECT_EQ(run.before(crashed), c.crashedIn[i]) << "crash " << n;
-        EXPECT_EQ(crashed.game.shipRow, c.shipRowsAtCrashes[i]) << "crash " << n;
-        EXPECT_EQ(crashed.game.waveCount, c.wavesAtCrashes[i]) << "crash " << n;
+        EXPECT_EQ(run.before(crashed), crashedIn[i]) << "crash " << n;
+        EXPECT_EQ(crashed.game.shipRow, shipRowsAtCrashes[i]) << "crash " << n;
+        EXPECT_EQ(crashed.game.waveCount, wavesAtCrashes[i]) << "crash " << n;
         EXPECT_EQ(crashed.game.lives, crashes + 1 - n) << "crash " << n;
     }
     const Moment& over = run.entry(gameOver, 1);
     EXPECT_EQ(run.before(over), crash);
     EXPECT_EQ(over.game.lives, 0);
-    if (c.end == EndReason::quit) {
+    if (end == EndReason::quit) {
         EXPECT_EQ(run.events.back(), "beep");  // "n" or "N"
         EXPECT_EQ(textAt(run.last.screen, 15, 10, 23), "         CONTINUE (Y/N)");
         return;
@@ -265,64 +255,62 @@ TEST_P(GameOverFromCrashes, LastShipLostLeadsToTheGameOverScreen) {
     EXPECT_EQ(textAt(run.last.screen, 2, 42, 12), " STAGE :  1 ");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GameScenarioTest, GameOverFromCrashes,
-    ::testing::Values(
+TEST(GameScenarioTest, LastShipLostLeadsToTheGameOverScreen) {
+    struct Case {
+        std::string demo;
+        std::vector<Phase> crashedIn;
+        std::vector<int> shipRowsAtCrashes;
+        std::vector<int> wavesAtCrashes;
+        EndReason end;
+    };
+    const Case cases[] = {
         // Waves already completed stay counted after a meteor hit.
-        GameOverCase{"game_over_meteor.demo", {meteorField, meteorField, meteorField}, {18, 18, 18}, {3, 6, 8},
-                     EndReason::quit},
+        {"game_over_meteor.demo", {meteorField, meteorField, meteorField}, {18, 18, 18}, {3, 6, 8}, EndReason::quit},
         // A bomb, then the ship up in the king's rows; each time back to TALON at once.
-        GameOverCase{"game_over_king1.demo", {kingBattle1, kingBattle1, kingBattle1}, {18, 6, 6}, {9, 9, 9},
-                     EndReason::quit},
+        {"game_over_king1.demo", {kingBattle1, kingBattle1, kingBattle1}, {18, 6, 6}, {9, 9, 9}, EndReason::quit},
         // Stage 1 with a crash in TALON's battle, then two in SPIDER STAR's; "y" at the end.
-        GameOverCase{"game_over_king2.demo", {kingBattle1, kingBattle2, kingBattle2}, {10, 18, 18}, {9, 12, 12},
-                     EndReason::keys}),
-    [](const auto& param) {
-        std::string name = param.param.demo.substr(0, param.param.demo.find('.'));
-        name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
-        return name;
-    });
+        {"game_over_king2.demo", {kingBattle1, kingBattle2, kingBattle2}, {10, 18, 18}, {9, 12, 12}, EndReason::keys},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.demo);
+        expectGameOverFromCrashes(c.demo, c.crashedIn, c.shipRowsAtCrashes, c.wavesAtCrashes, c.end);
+    }
+}
 
 // A crash in a king battle: one meteor pass, then the same king with the energy it had,
 // its last direction, and kingX from 3.
-struct ReturnCase {
-    std::string label;
-    std::string demo;
-    Phase battle;
-    int crash;  // which crash of the run
-    std::string kingLine;
-    friend void PrintTo(const ReturnCase& c, std::ostream* out) { *out << c.label; }
-};
-
-class KingAfterACrash : public ::testing::TestWithParam<ReturnCase> {};
-
-TEST_P(KingAfterACrash, ReturnsWithTheEnergyItHad) {
-    const ReturnCase& c = GetParam();
-    const Playthrough run = play(c.demo);
-    const Moment& crashed = run.entry(crash, c.crash);
-    ASSERT_EQ(run.before(crashed), c.battle);
-    const auto at = static_cast<std::size_t>(&crashed - run.entries.data());
-    ASSERT_LT(at + 3, run.entries.size());
-    EXPECT_EQ(run.entries[at + 1].phase, stageScreen);
-    EXPECT_EQ(run.entries[at + 2].phase, meteorField);
-    const Moment& back = run.entries[at + 3];
-    EXPECT_EQ(back.phase, c.battle);
-    EXPECT_LT(crashed.game.kingEnergy, crashed.game.kingEnergyMax);
-    EXPECT_EQ(back.game.kingEnergy, crashed.game.kingEnergy);
-    EXPECT_EQ(back.game.kingEnergyMax, crashed.game.kingEnergyMax);
-    EXPECT_EQ(back.game.kingDir, crashed.game.kingDir);
-    EXPECT_EQ(back.game.kingX, 3);
-    EXPECT_EQ(run.kingLineAfter(crashed), c.kingLine);
+TEST(GameScenarioTest, KingAfterACrashReturnsWithTheEnergyItHad) {
+    struct Case {
+        std::string demo;
+        Phase battle;
+        int crash;  // which crash of the run
+        std::string kingLine;
+    };
+    const Case cases[] = {
+        {"game_full.demo", kingBattle1, 1, "KING TALON     ENERGY :  200 / 250 "},
+        {"game_full.demo", kingBattle2, 2, "KING SPIDER STARNERGY :  210 / 300 "},
+        // Two thunders (one "5" read by poll 1) and a hit before the crash.
+        {"game_over_king2.demo", kingBattle2, 2, "KING SPIDER STARNERGY :  270 / 300 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kingLine);
+        const Playthrough run = play(c.demo);
+        const Moment& crashed = run.entry(crash, c.crash);
+        ASSERT_EQ(run.before(crashed), c.battle);
+        const auto at = static_cast<std::size_t>(&crashed - run.entries.data());
+        ASSERT_LT(at + 3, run.entries.size());
+        EXPECT_EQ(run.entries[at + 1].phase, stageScreen);
+        EXPECT_EQ(run.entries[at + 2].phase, meteorField);
+        const Moment& back = run.entries[at + 3];
+        EXPECT_EQ(back.phase, c.battle);
+        EXPECT_LT(crashed.game.kingEnergy, crashed.game.kingEnergyMax);
+        EXPECT_EQ(back.game.kingEnergy, crashed.game.kingEnergy);
+        EXPECT_EQ(back.game.kingEnergyMax, crashed.game.kingEnergyMax);
+        EXPECT_EQ(back.game.kingDir, crashed.game.kingDir);
+        EXPECT_EQ(back.game.kingX, 3);
+        EXPECT_EQ(run.kingLineAfter(crashed), c.kingLine);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    GameScenarioTest, KingAfterACrash,
-    ::testing::Values(ReturnCase{"Talon", "game_full.demo", kingBattle1, 1, "KING TALON     ENERGY :  200 / 250 "},
-                      ReturnCase{"SpiderStar", "game_full.demo", kingBattle2, 2, "KING SPIDER STARNERGY :  210 / 300 "},
-                      // Two thunders (one "5" read by poll 1) and a hit before the crash.
-                      ReturnCase{"SpiderStarAfterThunders", "game_over_king2.demo", kingBattle2, 2,
-                                 "KING SPIDER STARNERGY :  270 / 300 "}),
-    [](const auto& param) { return param.param.label; });
 
 }  // namespace
 }  // namespace nova::test

@@ -138,4 +138,51 @@ inline std::vector<HeardTone> heardTones(const std::vector<float>& samples, std:
     return tones;
 }
 
+// A heard tone split where its pitch changes (tones that follow each other without a
+// gap are heard as one): each part is a stretch of up-crossings whose periods agree
+// within `tolerance`. A period across a change is neither pitch; the boundary is put in
+// its middle, so it is found to within half the longer period.
+inline std::vector<HeardTone> pitchParts(const std::vector<float>& samples, const HeardTone& tone,
+                                         double tolerance = 0.02) {
+    const auto from = static_cast<std::size_t>(std::max(tone.start, 0.0));
+    const auto to = std::min(static_cast<std::size_t>(tone.end) + 1, samples.size());
+    const std::vector<double> up = upCrossings(samples, from, to);
+    // Runs of at least two periods that agree: [first crossing, last crossing].
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::size_t first = 0;
+    const auto agree = [&](std::size_t i) {  // period i-1 to i against period i to i+1
+        const double before = up[i] - up[i - 1];
+        return std::fabs(up[i + 1] - up[i] - before) <= tolerance * before;
+    };
+    for (std::size_t i = 1; i + 1 <= up.size(); ++i) {
+        const bool ends = i + 1 == up.size() || !agree(i);
+        if (!ends) continue;
+        if (i - first >= 2) runs.push_back({first, i});
+        first = i;
+    }
+    std::vector<HeardTone> parts;
+    for (const auto& [a, b] : runs) {
+        const double period = (up[b] - up[a]) / static_cast<double>(b - a);
+        if (!parts.empty() && std::fabs(parts.back().period - period) <= tolerance * period) {
+            parts.back().end = up[b];  // the same pitch on both sides of a stray period
+            parts.back().period = (parts.back().period + period) / 2;
+            continue;
+        }
+        if (!parts.empty()) parts.back().end = (parts.back().end + up[a]) / 2;
+        parts.push_back({parts.empty() ? tone.start : parts.back().end, up[b], period});
+    }
+    if (!parts.empty()) parts.back().end = tone.end;
+    return parts;
+}
+
+// Every part of every heard tone, in order.
+inline std::vector<HeardTone> heardParts(const std::vector<float>& samples, std::size_t gap = 32) {
+    std::vector<HeardTone> parts;
+    for (const HeardTone& tone : heardTones(samples, gap)) {
+        const std::vector<HeardTone> split = pitchParts(samples, tone);
+        parts.insert(parts.end(), split.begin(), split.end());
+    }
+    return parts;
+}
+
 }  // namespace nova::measure

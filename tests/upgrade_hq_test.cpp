@@ -2,7 +2,6 @@
 // stage 1 leaves behind.
 #include <array>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "game/game_state.h"
@@ -59,7 +58,6 @@ GameState stageOneWon() {
     game.kingName = "TALON ";
     game.kingX = 9;
     game.kingDir = -1;
-    game.kingBlastCount = 10;
     game.bombStep = {5, 5, 5};
     game.bombCol = {20, 21, 22};
     game.bulletActive = 1;
@@ -70,20 +68,7 @@ GameState stageOneWon() {
     game.enemyOrder = 2;
     game.dmgByA = 11;
     game.shoutA = "HA";
-    game.upgradePicks = 2;
     return game;
-}
-
-// Table cases go by their names, in test names and in messages.
-template <typename Case>
-std::string caseName(const testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
-
-template <typename Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.name;
 }
 
 // Cells a UTF-8 text fills: one per code point.
@@ -91,14 +76,6 @@ int cellCount(std::string_view utf8) {
     int cells = 0;
     for (const unsigned char ch : utf8) cells += (ch & 0xC0) != 0x80;
     return cells;
-}
-
-auto allFields(const GameState& g) {
-    return std::tie(g.speedUnit, g.key, g.roster, g.shipSprite, g.shipRow, g.shipCol, g.bulletGlyph, g.bulletDamage,
-                    g.lives, g.thunder, g.stage, g.waveCount, g.duelTally, g.laneStep, g.laneCol, g.kingName,
-                    g.kingEnergy, g.kingEnergyMax, g.kingX, g.kingDir, g.kingBlastCount, g.bombStep, g.bombCol,
-                    g.bulletActive, g.fireLatch, g.bulletRow, g.bulletCol, g.pickKeys, g.sideA, g.sideB, g.enemyOrder,
-                    g.dmgByA, g.dmgByB, g.shoutA, g.shoutB, g.upgradePicks);
 }
 
 TEST(Stage2Setup, ResetsItsFieldsAndKeepsEveryOther) {
@@ -118,7 +95,7 @@ TEST(Stage2Setup, ResetsItsFieldsAndKeepsEveryOther) {
     expected.stage = 2;
 
     EXPECT_EQ(runStage2Setup(game, rig->services()), Phase::upgradeHq);
-    EXPECT_TRUE(allFields(game) == allFields(expected));
+    EXPECT_TRUE(game == expected);  // every field, whatever fields the state gains
     EXPECT_EQ(game.lives, 2);
     EXPECT_EQ(game.kingX, 9);
     EXPECT_EQ(game.fireLatch, 1);
@@ -150,46 +127,42 @@ struct UpgradeCase {
     int thunder;
 };
 
-class UpgradeEffects : public testing::TestWithParam<UpgradeCase> {};
-
-TEST_P(UpgradeEffects, BothChoicesApplyTheirItems) {
-    const UpgradeCase& c = GetParam();
-    auto rig = rigFor(c.keys);
-    GameState game = stageOneWon();
-    game.shipSprite = c.before.ship;
-    game.bulletGlyph = c.before.bullet;
-    game.bulletDamage = c.before.damage;
-    Phase next = Phase::end;
-    const EndReason reason = runUntilEnd([&] {
-        runStage2Setup(game, rig->services());
-        next = runUpgradeHq(game, rig->services());
-    });
-    ASSERT_EQ(reason, EndReason::quit) << "the visit wanted more keys";
-    EXPECT_EQ(next, Phase::stageScreen);
-    EXPECT_EQ(powersOf(game), c.powers);
-    EXPECT_EQ(attacksOf(game), c.attacks);
-    EXPECT_EQ(game.shipSprite, c.after.ship);
-    EXPECT_EQ(game.bulletGlyph, c.after.bullet);
-    EXPECT_EQ(game.bulletDamage, c.after.damage);
-    EXPECT_EQ(game.lives, c.lives);
-    EXPECT_EQ(game.thunder, c.thunder);
-    EXPECT_EQ(game.upgradePicks, 2);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Items, UpgradeEffects,
-    testing::Values(
-        UpgradeCase{"SwordTwice", "1 1", kAlpha, kStartPowers, {35, 40, 25, 60, 35}, kAlpha, 2, 3},
-        UpgradeCase{"ArmorThenSword", "3 1", kAlpha, {125, 80, 155, 45, 55}, {30, 35, 20, 55, 30}, kAlpha, 2, 3},
-        UpgradeCase{"RocketFromAlphaThenLife", "2 4", kAlpha, kStartPowers, kStartAttacks, zetta(15), 4, 3},
-        UpgradeCase{"RocketTwice", "2 2", kAlpha, kStartPowers, kStartAttacks, zetta(20), 2, 3},
-        UpgradeCase{"RocketFromSuperThenThunderOnce", "2 5", kSuper, kStartPowers, kStartAttacks, zetta(25), 2, 5},
-        UpgradeCase{"LifeTwice", "4 4", kAlpha, kStartPowers, kStartAttacks, kAlpha, 6, 3},
-        UpgradeCase{"ThunderTwice", "5 5", kAlpha, kStartPowers, kStartAttacks, kAlpha, 2, 7},
+TEST(UpgradeHq, BothChoicesApplyTheirItems) {
+    const UpgradeCase cases[] = {
+        {"sword twice", "1 1", kAlpha, kStartPowers, {35, 40, 25, 60, 35}, kAlpha, 2, 3},
+        {"armor then sword", "3 1", kAlpha, {125, 80, 155, 45, 55}, {30, 35, 20, 55, 30}, kAlpha, 2, 3},
+        {"rocket from alpha then life", "2 4", kAlpha, kStartPowers, kStartAttacks, zetta(15), 4, 3},
+        {"rocket twice", "2 2", kAlpha, kStartPowers, kStartAttacks, zetta(20), 2, 3},
+        {"rocket from super then thunder once", "2 5", kSuper, kStartPowers, kStartAttacks, zetta(25), 2, 5},
+        {"life twice", "4 4", kAlpha, kStartPowers, kStartAttacks, kAlpha, 6, 3},
+        {"thunder twice", "5 5", kAlpha, kStartPowers, kStartAttacks, kAlpha, 2, 7},
         // keys other than "1"-"5" change nothing and take no choice
-        UpgradeCase{"OtherKeysIgnored", "0 6 7 8 9 SPACE Y UP F10 . 5 .3 0 9 5", kAlpha, kStartPowers, kStartAttacks,
-                    kAlpha, 2, 7}),
-    caseName<UpgradeCase>);
+        {"other keys ignored", "0 6 7 8 9 SPACE Y UP F10 . 5 .3 0 9 5", kAlpha, kStartPowers, kStartAttacks, kAlpha,
+         2, 7},
+    };
+    for (const UpgradeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rig = rigFor(c.keys);
+        GameState game = stageOneWon();
+        game.shipSprite = c.before.ship;
+        game.bulletGlyph = c.before.bullet;
+        game.bulletDamage = c.before.damage;
+        Phase next = Phase::end;
+        const EndReason reason = runUntilEnd([&] {
+            runStage2Setup(game, rig->services());
+            next = runUpgradeHq(game, rig->services());
+        });
+        ASSERT_EQ(reason, EndReason::quit) << "the visit wanted more keys";
+        EXPECT_EQ(next, Phase::stageScreen);
+        EXPECT_EQ(powersOf(game), c.powers);
+        EXPECT_EQ(attacksOf(game), c.attacks);
+        EXPECT_EQ(game.shipSprite, c.after.ship);
+        EXPECT_EQ(game.bulletGlyph, c.after.bullet);
+        EXPECT_EQ(game.bulletDamage, c.after.damage);
+        EXPECT_EQ(game.lives, c.lives);
+        EXPECT_EQ(game.thunder, c.thunder);
+    }
+}
 
 TEST(UpgradeHq, DrawsTheScreenWithTheValuesBeforeTheFirstChoice) {
     auto rig = rigFor(".");
@@ -231,32 +204,28 @@ TEST(UpgradeHq, DrawsTheScreenWithTheValuesBeforeTheFirstChoice) {
 }
 
 // After the first choice, the whole box shows the new values, the ship's row included.
-struct RefreshCase {
-    const char* name;
-    const char* keys;
-    int row, column;
-    const char* text;
-};
-
-class UpgradeRefresh : public testing::TestWithParam<RefreshCase> {};
-
-TEST_P(UpgradeRefresh, TheBoxShowsTheFirstChoiceAtOnce) {
-    const RefreshCase& c = GetParam();
-    auto rig = rigFor(c.keys);
-    GameState game = stageOneWon();
-    runStage2Setup(game, rig->services());
-    EXPECT_EQ(runUntilEnd([&] { runUpgradeHq(game, rig->services()); }), EndReason::keys);
-    EXPECT_EQ(screenText(rig->console(), c.row, c.column, cellCount(c.text)), c.text);
-    EXPECT_EQ(game.upgradePicks, 2);
+TEST(UpgradeHq, TheBoxShowsTheFirstChoiceAtOnce) {
+    struct Case {
+        const char* keys;
+        int row, column;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"1", 15, 32, " 30 "},  // sword
+        {"1 7", 18, 32, " 55 "},  // sword, then a key that is no choice
+        {"3", 17, 26, " 155 "},  // armor
+        {"4", 20, 26, " 4 "},  // life
+        {"5", 20, 32, " 5 "},  // thunder
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        auto rig = rigFor(c.keys);
+        GameState game = stageOneWon();
+        runStage2Setup(game, rig->services());
+        EXPECT_EQ(runUntilEnd([&] { runUpgradeHq(game, rig->services()); }), EndReason::keys);
+        EXPECT_EQ(screenText(rig->console(), c.row, c.column, cellCount(c.text)), c.text);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Choices, UpgradeRefresh,
-                         testing::Values(RefreshCase{"Sword", "1", 15, 32, " 30 "},
-                                         RefreshCase{"SwordThenOtherKey", "1 7", 18, 32, " 55 "},
-                                         RefreshCase{"Armor", "3", 17, 26, " 155 "},
-                                         RefreshCase{"Life", "4", 20, 26, " 4 "},
-                                         RefreshCase{"Thunder", "5", 20, 32, " 5 "}),
-                         caseName<RefreshCase>);
 
 TEST(UpgradeHq, TonesAfterTheFirstChoiceAndTheJingleAfterTheSecond) {
     for (const char* keys : {"1 2", "7 1 . 8 UP 2"}) {
@@ -285,7 +254,6 @@ TEST(UpgradeHq, ASecondVisitStartsFromTheStartingRoster) {
     EXPECT_EQ(runUpgradeHq(game, rig->services()), Phase::stageScreen);
     EXPECT_EQ(attacksOf(game), kStartAttacks);
     EXPECT_EQ(powersOf(game), (Values{130, 85, 160, 50, 60}));
-    EXPECT_EQ(game.upgradePicks, 2);
 }
 
 }  // namespace

@@ -41,13 +41,9 @@ constexpr std::array<std::array<CommanderEntry, 3>, 2> kCommanders = {{
     {{{"MASTER ", 180, 25}, {"MICRO  ", 80, 30}, {"MACRO  ", 30, 50}}},
 }};
 
-// Rows 11-13 of the commanders panel, per stage.
-constexpr std::array<std::array<std::string_view, 3>, 2> kCommanderRows = {{
-    {"█  (1) VOKRA     POWER:100  ATT: 30   █"_cp, "█  (2) HALVERN   POWER:40   ATT: 20   █"_cp,
-     "█  (3) T.GRUN    POWER:180  ATT: 10   █"_cp},
-    {"█  (1) MASTER    POWER:180  ATT: 25   █"_cp, "█  (2) MICRO     POWER:80   ATT: 30   █"_cp,
-     "█  (3) MACRO     POWER:30   ATT: 50   █"_cp},
-}};
+// The commanders panel stands right of the playfield, from column 42.
+constexpr int kPanelColumn = 42;
+constexpr std::string_view kPanelSide = "█"_cp;
 
 constexpr std::array<std::string_view, 2> kPanelTop = {
     "█▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀█"_cp,
@@ -99,18 +95,34 @@ void showRosterValues(Console& console, const GameState& game) {
     }
 }
 
+// A value and blanks after it, five cells in all: "100  ", "40   ".
+std::string valueField(int value) {
+    std::string text = std::to_string(value);
+    text.resize(5, ' ');
+    return text;
+}
+
+// "█  (1) VOKRA     POWER:100  ATT: 30   █": Commander `slot` of the stage, by its values.
+std::string commanderRow(const CommanderEntry& commander, std::size_t slot) {
+    const std::string number = std::to_string(slot + 1);
+    return std::string(kPanelSide) + "  (" + number + ") " + std::string(commander.name) + "   POWER:" +
+           valueField(commander.power) + "ATT: " + valueField(commander.attack) + std::string(kPanelSide);
+}
+
 void printRows(Console& console, int firstRow, const auto& rows) {
-    for (std::size_t i = 0; i < rows.size(); ++i) console.printAt(firstRow + static_cast<int>(i), 42, rows[i]);
+    for (std::size_t i = 0; i < rows.size(); ++i) console.printAt(firstRow + static_cast<int>(i), kPanelColumn, rows[i]);
 }
 
 // The stage screen's rows 1-8 from column 42 stay visible above the panel.
 void drawCommandersPanel(Console& console, const GameState& game) {
     console.setColour(PcColour::white, PcColour::blue);
     printRows(console, 9, kPanelTop);
-    printRows(console, 11, kCommanderRows[stageIndex(game)]);
+    const auto& commanders = kCommanders[stageIndex(game)];
+    for (std::size_t i = 0; i < commanders.size(); ++i)
+        console.printAt(11 + static_cast<int>(i), kPanelColumn, commanderRow(commanders[i], i));
     printRows(console, 14, kPanelBottom);
     console.setColour(PcColour::white, PcColour::black);
-    console.printAt(21, 42, kCredits);
+    console.printAt(21, kPanelColumn, kCredits);
 }
 
 // A key "1"-"5" that is not among the picks so far.

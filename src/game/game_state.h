@@ -76,7 +76,6 @@ struct GameState {
     int kingEnergyMax = 0;
     int kingX = 0;
     int kingDir = 0;
-    int kingBlastCount = 0;
 
     // Bombs 1-3 (index 0-2)
     std::array<int, kBombCount> bombStep{};
@@ -98,8 +97,7 @@ struct GameState {
     std::string shoutA;
     std::string shoutB;
 
-    // Upgrade HQ
-    int upgradePicks = 0;
+    friend bool operator==(const GameState&, const GameState&) = default;
 };
 
 }  // namespace nova

@@ -15,8 +15,7 @@ namespace {
 constexpr BombLook kBombLook = {"█▄▄▄█"_cp, PcColour::white};
 constexpr HitWindow kBombWindow = {-2, 4};  // the ship's three cells overlap the bomb's five
 constexpr WeakSpot kWeakSpot = {19, 7};
-constexpr int kTurnLeftAt = 7;
-constexpr int kTurnRightAt = 2;
+constexpr KingRange kRange = {7, 2};
 
 // One half-move of the king; the top overlay is left to the caller's timing.
 void moveKing(GameState& game, Console& console) {
@@ -26,30 +25,21 @@ void moveKing(GameState& game, Console& console) {
     drawOverlay(console, kTalonWeakSpot, game.kingX);
 }
 
-void turnAtRightEnd(GameState& game) {
-    if (game.kingX >= kTurnLeftAt) game.kingDir = -1;
-}
-
-void turnAtEnds(GameState& game) {
-    turnAtRightEnd(game);
-    if (game.kingX <= kTurnRightAt) game.kingDir = 1;
-}
-
 void controlWithWeapons(GameState& game, Services& services) {
     shipControlStep(game, services, MoveForm::kingBattle);
     fireCheck(game);
     thunderAttackCheck(game, services);
 }
 
-bool bombsHitShip(const GameState& game, Console& console) {
-    return bombHitsShip(game, console, kBomb1, kBombWindow) || bombHitsShip(game, console, kBomb2, kBombWindow);
+bool bombsHitShip(const GameState& game) {
+    return bombHitsShip(game, kBomb1, kBombWindow) || bombHitsShip(game, kBomb2, kBombWindow);
 }
 
 // Bomb 1's first test of the pass also crashes a ship that has come up into the
 // king's rows.
-bool shipHitOrTooClose(const GameState& game, Console& console) {
-    const bool bomb1 = bombHitsShip(game, console, kBomb1, kBombWindow) || game.shipRow <= kKingBottomRow;
-    return bomb1 || bombHitsShip(game, console, kBomb2, kBombWindow);
+bool shipHitOrTooClose(const GameState& game) {
+    const bool bomb1 = bombHitsShip(game, kBomb1, kBombWindow) || game.shipRow <= kKingBottomRow;
+    return bomb1 || bombHitsShip(game, kBomb2, kBombWindow);
 }
 
 void advanceBombs(GameState& game, Pacing& pacing) {
@@ -69,7 +59,7 @@ void firstHalf(GameState& game, Services& services) {
 }
 
 void secondHalf(GameState& game, Services& services) {
-    turnAtRightEnd(game);
+    turnAtRightEnd(game, kRange);
     moveKing(game, services.console);
     services.pacing.pause(1, game.speedUnit);
     drawOverlay(services.console, kTalonTop, game.kingX);
@@ -78,18 +68,7 @@ void secondHalf(GameState& game, Services& services) {
     showEnergyLine(game, services.console);
 }
 
-// The rest of the pass after the energy check; a hit ends it in the crash.
-std::optional<Phase> bombsAndBullet(GameState& game, Services& services) {
-    showKingName(game, services.console);
-    if (shipHitOrTooClose(game, services.console)) return Phase::crash;
-    bulletStep(game, services, kWeakSpot, BulletForm::full);
-    if (bombsHitShip(game, services.console)) return Phase::crash;
-    clearBottomRow(services.console);
-    services.pacing.pause(1, game.speedUnit);
-    advanceBombs(game, services.pacing);
-    turnAtEnds(game);
-    return std::nullopt;
-}
+constexpr PassTail kPassTail = {shipHitOrTooClose, bombsHitShip, kWeakSpot, advanceBombs, kRange};
 
 }  // namespace
 
@@ -101,7 +80,7 @@ Phase runKingBattle1(GameState& game, Services& services) {
         // The energy check comes before the bomb tests: a king drained by a thunder is
         // destroyed even when a bomb would have hit the ship in the same pass.
         if (game.kingEnergy <= 0) return Phase::kingDestroyed;
-        if (const auto next = bombsAndBullet(game, services)) return *next;
+        if (const auto next = finishPass(game, services, kPassTail)) return *next;
     }
 }
 

@@ -33,25 +33,15 @@ constexpr Overlay kWeakSpotMark = {7, 15, "│"_cp, PcColour::yellow, PcColour::
 constexpr std::array<BombLook, 3> kBombLooks = {{{"|||", PcColour::white}, {"|||", PcColour::white}, {"│││"_cp, PcColour::cyan}}};
 constexpr HitWindow kBombWindow = {-1, 3};
 constexpr WeakSpot kWeakSpot = {14, 6};
-constexpr int kTurnLeftAt = 16;
-constexpr int kTurnRightAt = 2;
-
-void turnAtRightEnd(GameState& game) {
-    if (game.kingX >= kTurnLeftAt) game.kingDir = -1;
-}
-
-void turnAtEnds(GameState& game) {
-    turnAtRightEnd(game);
-    if (game.kingX <= kTurnRightAt) game.kingDir = 1;
-}
+constexpr KingRange kRange = {16, 2};
 
 void drawBombs(const GameState& game, Console& console) {
     for (int bomb = kBomb1; bomb <= kBomb3; ++bomb) drawBomb(game, console, bomb, kBombLooks[bomb]);
 }
 
-bool bombsHitShip(const GameState& game, Console& console) {
+bool bombsHitShip(const GameState& game) {
     for (int bomb = kBomb1; bomb <= kBomb3; ++bomb)
-        if (bombHitsShip(game, console, bomb, kBombWindow)) return true;
+        if (bombHitsShip(game, bomb, kBombWindow)) return true;
     return false;
 }
 
@@ -76,7 +66,10 @@ void advanceBombs(GameState& game, Pacing& pacing) {
     aimBomb3(game, pacing);
 }
 
-void pictureAAndPoll1(GameState& game, Services& services) {
+constexpr PassTail kPassTail = {bombsHitShip, bombsHitShip, kWeakSpot, advanceBombs, kRange};
+
+// The king steps on in picture A, the bombs show, and poll 1 steers the ship.
+void moveKingDrawBombsAndSteer(GameState& game, Services& services) {
     game.kingX += game.kingDir;
     drawPicture(services.console, kPictureA, game.kingX);
     drawOverlay(services.console, kCore, game.kingX);
@@ -89,7 +82,7 @@ void pictureAAndPoll1(GameState& game, Services& services) {
 // Poll 1's key drives a second set of moves and a second round of checks: a "5" with
 // two thunders left spends both. Kept on purpose.
 void pictureBAndPoll1Again(GameState& game, Services& services) {
-    turnAtRightEnd(game);
+    turnAtRightEnd(game, kRange);
     drawPicture(services.console, kPictureB, game.kingX);
     services.pacing.pause(2, game.speedUnit);
     weaponChecks(game, services);
@@ -101,19 +94,6 @@ void pictureBAndPoll1Again(GameState& game, Services& services) {
     showEnergyLine(game, services.console);
 }
 
-std::optional<Phase> bombsAndFlashingBullet(GameState& game, Services& services) {
-    drawOverlay(services.console, kWeakSpotMark, game.kingX);
-    showKingName(game, services.console);
-    if (bombsHitShip(game, services.console)) return Phase::crash;
-    bulletStep(game, services, kWeakSpot, BulletForm::full);
-    if (bombsHitShip(game, services.console)) return Phase::crash;
-    clearBottomRow(services.console);
-    services.pacing.pause(1, game.speedUnit);
-    advanceBombs(game, services.pacing);
-    turnAtEnds(game);
-    return std::nullopt;
-}
-
 void move(GameState& game, Services& services, char moveKey) {
     tryMove(game, services.console, moveKey, MoveForm::kingBattle);
 }
@@ -121,7 +101,7 @@ void move(GameState& game, Services& services, char moveKey) {
 // With the alpha rocket a "6" read here is lost and no third poll follows: the upgraded
 // rockets steer better. A thunder read here comes after the bombs have advanced, so its
 // blanks fall a row below their images, which stay as lifeless debris. Both kept on purpose.
-void polls2And3(GameState& game, Services& services) {
+void steerOnExtraPolls(GameState& game, Services& services) {
     game.key = services.keyboard.pollKey();
     move(game, services, '8');
     move(game, services, '2');
@@ -155,11 +135,12 @@ Phase runKingBattle2(GameState& game, Services& services) {
     game.stage = 2;
     showActivated(services.console);
     for (;;) {
-        pictureAAndPoll1(game, services);
+        moveKingDrawBombsAndSteer(game, services);
         pictureBAndPoll1Again(game, services);
         if (game.kingEnergy <= 0) return Phase::capture;
-        if (const auto next = bombsAndFlashingBullet(game, services)) return *next;
-        polls2And3(game, services);
+        drawOverlay(services.console, kWeakSpotMark, game.kingX);
+        if (const auto next = finishPass(game, services, kPassTail)) return *next;
+        steerOnExtraPolls(game, services);
         bomb3AndPoll4(game, services);
     }
 }

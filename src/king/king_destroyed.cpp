@@ -86,7 +86,7 @@ void restoreFrameTop(Console& console) {
 
 void destroyKing(GameState& game, Services& services) {
     wipePlayfield(game, services.console);
-    for (game.kingBlastCount = 0; game.kingBlastCount < kFlashes; ++game.kingBlastCount) flash(game, services);
+    for (int i = 0; i < kFlashes; ++i) flash(game, services);
     drawExplosion(game, services.console);
     wipePlayfield(game, services.console);
     showDamagedKing(game, services);

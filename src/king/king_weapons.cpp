@@ -110,8 +110,7 @@ void drawBomb(const GameState& game, Console& console, int bomb, const BombLook&
 
 // Tests the bomb where its step puts it, drawn there or not: after a thunder the new
 // bombs hit a ship on row 8 before they first show on row 9. Kept on purpose.
-bool bombHitsShip(const GameState& game, Console& console, int bomb, HitWindow window) {
-    console.setColour(PcColour::lightCyan, PcColour::blue);
+bool bombHitsShip(const GameState& game, int bomb, HitWindow window) {
     const int offset = game.shipCol - game.bombCol[bomb];
     return game.shipRow == bombRow(game, bomb) && offset >= window.left && offset <= window.right;
 }
@@ -158,6 +157,27 @@ void showKingName(const GameState& game, Console& console) {
 void clearBottomRow(Console& console) {
     console.setColour(PcColour::lightCyan, PcColour::blue);
     console.printAt(kBottomRow, kInteriorColumn, kBottomRowBlanks);
+}
+
+void turnAtRightEnd(GameState& game, KingRange range) {
+    if (game.kingX >= range.turnLeftAt) game.kingDir = -1;
+}
+
+void turnAtEnds(GameState& game, KingRange range) {
+    turnAtRightEnd(game, range);
+    if (game.kingX <= range.turnRightAt) game.kingDir = 1;
+}
+
+std::optional<Phase> finishPass(GameState& game, Services& services, const PassTail& tail) {
+    showKingName(game, services.console);
+    if (tail.firstBombTest(game)) return Phase::crash;
+    bulletStep(game, services, tail.weakSpot, BulletForm::full);
+    if (tail.secondBombTest(game)) return Phase::crash;
+    clearBottomRow(services.console);
+    services.pacing.pause(1, game.speedUnit);
+    tail.advanceBombs(game, services.pacing);
+    turnAtEnds(game, tail.range);
+    return std::nullopt;
 }
 
 }  // namespace nova

@@ -37,8 +37,10 @@ std::optional<std::string> checkCombination(const CommandLine& line) {
     if (line.recordFile && line.replayFile) return "--record and --replay cannot be used together";
     if (line.screenshot && !line.replayFile) return "--screenshot needs --replay FILE";
     if (line.screenshot && (line.trace || line.dump)) return "--trace and --dump cannot be used with --screenshot";
+    if (line.screenshot && line.exportWav) return "--export-wav cannot be used with --screenshot";
     if (line.screenshot) return std::nullopt;  // a screenshot is always taken headless
     if (line.headless && !line.replayFile) return "--headless needs --replay FILE";
+    if (line.exportWav && !line.replayFile) return "--export-wav needs --replay FILE";
     if ((line.trace || line.dump) && !line.headless) return "--trace and --dump need --headless";
     return std::nullopt;
 }
@@ -51,9 +53,10 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
         const std::string_view argument = arguments[i];
         const std::string_view name = argument.substr(0, argument.find('='));
         const bool hasValue = name.size() != argument.size();
-        std::optional<std::string>* file = name == "--record" ? &line.recordFile
-                                           : name == "--replay" ? &line.replayFile
-                                                                : nullptr;
+        std::optional<std::string>* file = name == "--record"       ? &line.recordFile
+                                           : name == "--replay"     ? &line.replayFile
+                                           : name == "--export-wav" ? &line.exportWav
+                                                                    : nullptr;
         if (file != nullptr) {
             if (file->has_value()) return CommandLineError{std::string(name) + " is given twice"};
             auto value = optionValue(arguments, i, argument);
@@ -85,7 +88,8 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
 }
 
 std::string usageText() {
-    return "Usage: nova-gate [--record FILE | --replay FILE [--headless [--trace] [--dump]]] [--mute]\n"
+    return "Usage: nova-gate [--record FILE | --replay FILE [--headless [--trace] [--dump]]\n"
+           "                 [--export-wav OUT.wav]] [--mute]\n"
            "       nova-gate --replay FILE --screenshot POLL OUT.png\n"
            "\n"
            "Fly NOVA-GATE through two stages of meteors, kings and General's battles.\n"
@@ -97,6 +101,9 @@ std::string usageText() {
            "                         write the final screen to standard output\n"
            "  --trace                with --headless: also write one line per event\n"
            "  --dump                 with --headless: also write the screen at every pause\n"
+           "  --export-wav OUT.wav   with --replay: write the run's sound as a WAV file, as\n"
+           "                         it would be heard, without a terminal or waiting; the\n"
+           "                         screen goes to standard output only with --headless\n"
            "  --screenshot POLL OUT.png\n"
            "                         with --replay: run headless and write the screen as it\n"
            "                         stands at the demo's poll POLL (from 1) as a PNG picture\n"

@@ -18,6 +18,7 @@ struct ScreenshotRequest {
 struct CommandLine {
     std::optional<std::string> recordFile;
     std::optional<std::string> replayFile;
+    std::optional<std::string> exportWav;  // write the replay's sound there, at headless speed
     std::optional<ScreenshotRequest> screenshot;
     bool headless = false;
     bool trace = false;

@@ -11,9 +11,12 @@
 namespace nova {
 
 void VirtualClock::sleepUntil(std::chrono::nanoseconds deadline) {
-    if (deadline <= now_) return;
-    if (onTimePassed) onTimePassed(deadline - now_);
-    now_ = deadline;
+    if (deadline > now_) pass(deadline - now_);
+}
+
+void VirtualClock::pass(std::chrono::nanoseconds span) {
+    now_ += span;
+    for (const Listener& listener : listeners_) listener(span);
 }
 
 void DemoKeySource::deliverPresses(Keyboard& keyboard) {
@@ -26,7 +29,13 @@ void DemoKeySource::deliverPresses(Keyboard& keyboard) {
 
 HeadlessRig::HeadlessRig(DemoScript script) : script_(std::move(script)) {
     keyboard_.attach(keys_);
-    clock_.onTimePassed = [this](std::chrono::nanoseconds span) { sound_.passTime(span); };
+    clock_.listen([this](std::chrono::nanoseconds span) { sound_.passTime(span); });
+}
+
+void HeadlessRig::playSoundThrough(VirtualClock::Listener render) {
+    clock_.listen(std::move(render));
+    sound_.runOnAudioStream(clock_);
+    sound_.setWaitEndedHook([this] { pacing_.restart(); });
 }
 
 void HeadlessRig::setObserver(RunObserver* observer) {
@@ -108,6 +117,7 @@ EndReason runHeadless(DemoScript script, HeadlessOptions options, const TextSink
     HeadlessRig rig(std::move(script));
     TraceWriter writer(rig.console(), options, out);
     rig.setObserver(&writer);
+    for (HeadlessSink* sink : options.sinks) sink->started(rig);
     GameState game;
     EndReason reason = EndReason::quit;
     try {
@@ -116,6 +126,7 @@ EndReason runHeadless(DemoScript script, HeadlessOptions options, const TextSink
         reason = end.reason;
     }
     rig.services().sound.drain();
+    for (HeadlessSink* sink : options.sinks) sink->ended(rig);
     if (options.trace) out("end " + std::string(endReasonName(reason)) + " " + hex64(rig.console().hash()) + "\n");
     out(screenDump(rig.console()));
     return reason;

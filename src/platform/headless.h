@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/keyboard.h"
@@ -20,19 +21,24 @@
 
 namespace nova {
 
-// Time that passes only when the game pauses.
+// Time that passes only when the game waits: at its pauses, and for the sound player
+// where a sink renders the sound (see HeadlessRig::playSoundThrough).
 class VirtualClock : public Clock {
 public:
+    using Listener = std::function<void(std::chrono::nanoseconds span)>;
+
     explicit VirtualClock(DemoReader& reader) : reader_(reader) {}
     std::uint32_t timeOfDayTicks() override { return reader_.readTimeOfDay(); }
     std::chrono::nanoseconds now() override { return now_; }
     void sleepUntil(std::chrono::nanoseconds deadline) override;
-    // Told of the time each pause lets pass (the sound player runs on it).
-    std::function<void(std::chrono::nanoseconds)> onTimePassed;
+    // Lets `span` pass and tells every listener, in the order they came.
+    void pass(std::chrono::nanoseconds span);
+    void listen(Listener listener) { listeners_.push_back(std::move(listener)); }
 
 private:
     DemoReader& reader_;
     std::chrono::nanoseconds now_{0};
+    std::vector<Listener> listeners_;
 };
 
 // Each poll takes the next poll token; none left ends the run. The live and the headless
@@ -59,8 +65,14 @@ public:
 
     Services& services() { return services_; }
     Console& console() { return console_; }
+    VirtualClock& clock() { return clock_; }
     void setObserver(RunObserver* observer);
     void setPollWatcher(std::function<void(std::uint64_t)> watcher) { keys_.onPoll = std::move(watcher); }
+
+    // Hands the sound to a stream that renders it as virtual time passes (the WAV sink's
+    // `render` is told of every span). The game's waits for the player then take virtual
+    // time, as they take real time in a live run, and the pace starts afresh after them.
+    void playSoundThrough(VirtualClock::Listener render);
 
 private:
     DemoScript script_;
@@ -74,9 +86,19 @@ private:
     Services services_{console_, keyboard_, sound_, clock_, pacing_};
 };
 
+// A sink of the headless run beyond the trace (a WAV file, say): hooked up to the rig
+// before the game starts, told when the run has ended and its sound has drained.
+class HeadlessSink {
+public:
+    virtual ~HeadlessSink() = default;
+    virtual void started(HeadlessRig& rig) = 0;
+    virtual void ended(HeadlessRig& rig) = 0;
+};
+
 struct HeadlessOptions {
     bool trace = false;
     bool dump = false;
+    std::vector<HeadlessSink*> sinks = {};
 };
 
 using TextSink = std::function<void(std::string_view)>;

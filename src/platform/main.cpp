@@ -16,6 +16,7 @@
 #include "platform/printable.h"
 #include "platform/screenshot.h"
 #include "platform/terminal.h"
+#include "platform/wav_sink.h"
 
 namespace {
 
@@ -38,9 +39,22 @@ int finish(nova::CheckedOutput& out, int status) {
 int runHeadless(nova::DemoScript script, const nova::CommandLine& line) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    std::unique_ptr<nova::WavSink> wav;
+    if (line.exportWav) {
+        auto opened = nova::WavSink::open(*line.exportWav);
+        if (const auto* problem = std::get_if<std::string>(&opened)) return fail(*problem);
+        wav = std::get<std::unique_ptr<nova::WavSink>>(std::move(opened));
+    }
     nova::CheckedOutput out = standardOutput();
-    const nova::TextSink sink = [&out](std::string_view text) { out.write(text); };
-    const nova::EndReason reason = nova::runHeadless(std::move(script), {line.trace, line.dump}, sink);
+    const nova::TextSink sink = [&out, &line](std::string_view text) {
+        if (line.headless) out.write(text);
+    };
+    nova::HeadlessOptions options{line.trace, line.dump};
+    if (wav) options.sinks.push_back(wav.get());
+    const nova::EndReason reason = nova::runHeadless(std::move(script), options, sink);
+    if (wav) {
+        if (const auto problem = wav->commit()) return fail(*problem);
+    }
     return finish(out, reason == nova::EndReason::error ? 1 : 0);
 }
 
@@ -67,7 +81,7 @@ int main(int argc, char** argv) {
         if (const auto problem = nova::saveScreenshot(std::move(*demo), *line.screenshot)) return fail(*problem);
         return 0;
     }
-    if (line.headless) return runHeadless(std::move(*demo), line);
+    if (line.headless || line.exportWav) return runHeadless(std::move(*demo), line);
 
     if (const auto reason = nova::TerminalFrontEnd::unavailableReason()) return fail(*reason);
     std::unique_ptr<nova::Recording> recording;

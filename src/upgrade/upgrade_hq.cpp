@@ -103,7 +103,6 @@ bool applyUpgrade(GameState& game, const std::string& key) {
 // One choice: prompts, a key "1"-"5" (others are dropped without a sound), the new values.
 void chooseUpgrade(GameState& game, Services& services) {
     showPrompts(services.console);
-    ++game.upgradePicks;
     do {
         game.key = services.keyboard.waitKey();
     } while (!applyUpgrade(game, game.key));
@@ -116,7 +115,6 @@ Phase runUpgradeHq(GameState& game, Services& services) {
     Console& console = services.console;
     drawHqScreen(console);
     drawBoxValues(console, game);
-    game.upgradePicks = 0;
     chooseUpgrade(game, services);
     services.sound.tone(500, 1);
     services.sound.tone(300, 1);

@@ -1,0 +1,57 @@
+// The WAV sink: the run's sound as it would be heard. The live game's square wave renders
+// the player's output as the headless runner lets virtual time pass (the pace of the
+// speed key, the waits for the player of tones), and libsndfile writes it as 16-bit mono.
+// The file reaches the target's place only whole: it is written beside it under a
+// temporary name and renamed when done, so a failed run leaves no half-written file
+// there. A device (say /dev/null) is written in place, as it cannot be renamed onto.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/headless.h"
+
+namespace nova {
+
+class SquareWave;
+
+class WavSink final : public HeadlessSink {
+public:
+    static constexpr int kSampleRate = 48000;
+
+    // Opens the target for writing, or says in one line why it cannot be.
+    static std::variant<std::unique_ptr<WavSink>, std::string> open(const std::string& path);
+    ~WavSink() override;  // removes the temporary file unless commit() put it in place
+    WavSink(const WavSink&) = delete;
+    WavSink& operator=(const WavSink&) = delete;
+
+    void started(HeadlessRig& rig) override;
+    void ended(HeadlessRig& rig) override;
+
+    // Completes the file and puts it in the target's place; the one-line problem when
+    // anything on the way failed.
+    std::optional<std::string> commit();
+
+private:
+    struct File;
+
+    explicit WavSink(std::unique_ptr<File> file);
+    void play(std::chrono::nanoseconds span);
+    void render(std::uint64_t frames);
+
+    std::unique_ptr<File> file_;
+    std::unique_ptr<SquareWave> wave_;
+    std::chrono::nanoseconds elapsed_{0};
+    std::uint64_t framesWritten_ = 0;
+    std::vector<std::int16_t> block_;
+};
+
+// Samples of `rate` per second in a span of time (rounded down), exactly for any span.
+std::uint64_t framesIn(std::chrono::nanoseconds span, int rate);
+
+}  // namespace nova

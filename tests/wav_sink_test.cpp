@@ -1,0 +1,210 @@
+// The WAV sink: a demo's sound rendered in the run's real time, as heard live. The tones
+// found in the file must be those of the trace, where and as long as the trace's pauses
+// at the demo's speed put them; the file is whole or not there at all.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/demo_file.h"
+#include "platform/headless.h"
+#include "platform/wav_sink.h"
+#include "sound_measure.h"
+#include "trace_sound.h"
+
+namespace nova {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One audio buffer of the live game: what the WAV may be off by.
+constexpr double kBufferFrames = 512;
+constexpr double kRate = WavSink::kSampleRate;
+
+std::string readText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+DemoScript demoScript(const std::string& name) {
+    auto parsed = parseDemo(readText(fs::path(NOVA_DEMO_DIR) / name));
+    EXPECT_TRUE(std::holds_alternative<DemoScript>(parsed)) << name;
+    return std::holds_alternative<DemoScript>(parsed) ? std::get<DemoScript>(std::move(parsed)) : DemoScript{};
+}
+
+struct WavFile {
+    SF_INFO info{};
+    std::vector<float> samples;
+};
+
+WavFile readWav(const fs::path& path) {
+    WavFile wav;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot read " << path << ": " << sf_strerror(nullptr);
+        return wav;
+    }
+    wav.samples.resize(static_cast<std::size_t>(wav.info.frames * wav.info.channels));
+    sf_readf_float(file, wav.samples.data(), wav.info.frames);
+    sf_close(file);
+    return wav;
+}
+
+class WavSinkTest : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("nova-wav-" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Replays the demo headless with the WAV sink; returns the trace.
+    std::string exportWav(const std::string& demo, const fs::path& target) {
+        auto opened = WavSink::open(target.string());
+        if (const auto* problem = std::get_if<std::string>(&opened)) {
+            ADD_FAILURE() << *problem;
+            return {};
+        }
+        const auto wav = std::get<std::unique_ptr<WavSink>>(std::move(opened));
+        std::string trace;
+        HeadlessOptions options{.trace = true};
+        options.sinks.push_back(wav.get());
+        runHeadless(demoScript(demo), options, [&](std::string_view text) { trace += text; });
+        EXPECT_EQ(wav->commit(), std::nullopt);
+        return trace;
+    }
+};
+
+struct DemoAtSpeed {
+    const char* demo;
+    std::vector<int> speedUnits;  // from each seeding on: the title's, the speed key's, ...
+};
+
+TEST_F(WavSinkTest, TonesAndLengthFollowTheTraceAtTheDemosPace) {
+    const DemoAtSpeed cases[] = {
+        {"game_over_meteor.demo", {0, 1500}},   // key 5
+        {"game_over_king1.demo", {0, 2500}},    // key 3
+        {"king_stage1.demo", {0, 4000}},        // key 1
+        {"flight_continue.demo", {0, 100}},     // key 9, kept by the continue
+        {"game_lost_battle.demo", {0, 400}},    // key 7; a tune holds the game up
+        {"game_over_king2.demo", {0, 200}},     // key 8; a full queue holds the game, two tunes
+        {"game_full.demo", {0, 200, 150}},      // key 8; all three tunes, then a replay 50 faster
+    };
+    for (const auto& [demo, speedUnits] : cases) {
+        SCOPED_TRACE(demo);
+        const std::string trace = exportWav(demo, dir / "run.wav");
+        const WavFile wav = readWav(dir / "run.wav");
+        EXPECT_EQ(wav.info.samplerate, WavSink::kSampleRate);
+        EXPECT_EQ(wav.info.channels, 1);
+        EXPECT_EQ(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+
+        const auto expected = measure::expectedSound(trace, speedUnits);
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_NEAR(static_cast<double>(wav.info.frames), expected->runEnd * kRate, kBufferFrames);
+
+        const auto heard = measure::heardParts(wav.samples);
+        ASSERT_EQ(heard.size(), expected->parts.size());
+        for (std::size_t i = 0; i < heard.size(); ++i) {
+            const measure::ExpectedPart& part = expected->parts[i];
+            SCOPED_TRACE("part " + std::to_string(i) + " of " + std::to_string(part.frequency) + " Hz");
+            EXPECT_NEAR(kRate / heard[i].period, part.frequency, part.frequency * 0.01);
+            EXPECT_NEAR(heard[i].start, part.start * kRate, kBufferFrames);
+            EXPECT_NEAR(heard[i].length(), part.length * kRate, kBufferFrames);
+        }
+    }
+}
+
+// The program itself, through a shell (for the file size limit); its exit status and
+// what it wrote to standard error.
+struct Exit {
+    int status = -1;
+    std::string err;
+};
+
+class WavExportTest : public WavSinkTest {
+protected:
+    Exit run(const std::string& arguments, const std::string& limits = "") {
+        const std::string command = limits + "exec '" NOVA_BINARY "' " + arguments + " </dev/null >'" + (dir / "out").string() +
+                                    "' 2>'" + (dir / "err").string() + "'";
+        const int raw = std::system(("sh -c \"" + command + "\"").c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText(dir / "err")};
+    }
+    static std::string demo(const std::string& name) { return (fs::path(NOVA_DEMO_DIR) / name).string(); }
+    // Files of the target's directory other than the program's standard output and error.
+    std::vector<std::string> filesLeft() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "out" && name != "err") names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(WavExportTest, CommittedTracesStayTheSameWithTheWav) {
+    for (const auto& entry : fs::directory_iterator(NOVA_DEMO_DIR)) {
+        fs::path trace = entry.path();
+        trace.replace_extension(".trace");
+        if (entry.path().extension() != ".demo" || !fs::exists(trace)) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const Exit exit = run("--replay " + entry.path().string() + " --headless --trace --export-wav " + (dir / "run.wav").string());
+        EXPECT_EQ(exit.status, 0) << exit.err;
+        EXPECT_EQ(readText(dir / "out"), readText(trace));
+        EXPECT_EQ(filesLeft(), std::vector<std::string>{"run.wav"});
+    }
+}
+
+TEST_F(WavExportTest, WithoutHeadlessNothingButTheFile) {
+    const Exit exit = run("--replay " + demo("game_over_meteor.demo") + " --export-wav=" + (dir / "run.wav").string());
+    EXPECT_EQ(exit.status, 0);
+    EXPECT_EQ(exit.err, "");
+    EXPECT_EQ(readText(dir / "out"), "");
+    EXPECT_GT(readWav(dir / "run.wav").info.frames, 5 * kRate);
+    EXPECT_EQ(run("--replay " + demo("game_over_meteor.demo") + " --export-wav /dev/null").status, 0);
+}
+
+TEST_F(WavExportTest, FailuresSayWhyInOneLineAndLeaveNoFileBehind) {
+    const std::string old = "an older file, kept";
+    struct Case {
+        std::string arguments;
+        std::string limits;  // shell commands before the program starts
+        std::string mention;
+    };
+    const std::string target = (dir / "run.wav").string();
+    const Case cases[] = {
+        {"--replay " + demo("game_over_meteor.demo") + " --export-wav " + (dir / "none" / "run.wav").string(), "", "none/run.wav"},
+        {"--replay " + demo("game_over_meteor.demo") + " --export-wav " + dir.string(), "", "directory"},
+        {"--replay " + demo("game_over_meteor.demo") + " --export-wav /dev/full", "", "/dev/full"},
+        // A file size limit stands in for a full disk; the signal it sends is ignored.
+        {"--replay " + demo("game_over_meteor.demo") + " --export-wav " + target, "ulimit -f 64; trap '' XFSZ; ", "failed"},
+        {"--replay " + (dir / "bad.demo").string() + " --export-wav " + target, "", "line 1"},
+        {"--export-wav " + target, "", "--replay"},
+        {"--replay " + demo("game_over_meteor.demo") + " --export-wav", "", "--export-wav"},
+        {"--replay " + demo("game_over_meteor.demo") + " --export-wav a.wav --export-wav " + target, "", "twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limits + c.arguments);
+        std::ofstream(dir / "bad.demo") << "5 @99999999\n";
+        std::ofstream(target) << old;
+        const Exit exit = run(c.arguments, c.limits);
+        EXPECT_EQ(exit.status, 2);
+        EXPECT_EQ(std::count(exit.err.begin(), exit.err.end(), '\n'), 1) << exit.err;
+        EXPECT_NE(exit.err.find(c.mention), std::string::npos) << exit.err;
+        EXPECT_EQ(readText(target), old);
+        EXPECT_EQ(filesLeft(), (std::vector<std::string>{"bad.demo", "run.wav"}));
+    }
+}
+
+}  // namespace
+}  // namespace nova
