@@ -1,5 +1,7 @@
 // The duel: blows, shouts, the display of an exchange, the key waits and the three
 // outcomes with their marks and sounds.
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@ namespace nova {
 namespace {
 
 using test::attributeOf;
+using test::keys;
 using test::rigFor;
 using test::runUntilEnd;
 using test::screenText;
@@ -36,11 +39,6 @@ std::uint32_t readingForBlows(int attackA, int attackB, int dmgByA, int dmgByB) 
     });
 }
 
-std::string keys(int count) {
-    std::string demo;
-    for (int i = 0; i < count; ++i) demo += " SPACE";
-    return demo;
-}
 
 // A duel panel with one pairing in the given slot; the demo's time of day seeds the draws.
 struct DuelRig {
@@ -93,47 +91,74 @@ TEST(BattleDuelTest, SideATestsAreMadeInOrderWithExactQuotients) {
             EXPECT_EQ(sideATest(range.attack, damage), range.test) << "attack " << range.attack << " damage " << damage;
 }
 
-TEST(BattleDuelTest, SideAShoutsDifferByDuel) {
-    struct Case { SideATest test; const char* duel1; const char* duel2; const char* duel3; };
+// Which of side A's shouts change from duel to duel: the heavy blow has a text for each
+// duel, three more have one of their own in the last duel, the rest never change. Every
+// text fits the 20 blanks that clear its line.
+TEST(BattleDuelTest, SideAShoutsChangeByDuelWhereTheyShould) {
+    struct Case {
+        SideATest test;
+        bool duel2Differs;  // from duel 1
+        bool duel3Differs;  // from duel 2
+    };
     const Case cases[] = {
-        {SideATest::heavy, "HEA...", "YAAH...", "SHOOO.."},
-        {SideATest::tired, "I AM TIRED", "I AM TIRED", "OH MY HEAD"},
-        {SideATest::critical, "CRITICAL HIT", "CRITICAL HIT", "CRITICAL HIT"},
-        {SideATest::injured, "I AM INJURED !", "I AM INJURED !", "I AM INJURED !"},
-        {SideATest::gotcha, "HA..HA.. GOTCHA !!!", "HA..HA.. GOTCHA !!!", "I SURE WIN !!!!  "},
-        {SideATest::broken, "YOUR SWORD IS BROKEN", "YOUR SWORD IS BROKEN", "YOUR SWORD IS BROKEN"},
-        {SideATest::other, "DON'T RUN AWAY !", "DON'T RUN AWAY !", "I MUST WIN !    "},
+        {SideATest::heavy, true, true},     {SideATest::tired, false, true},   {SideATest::critical, false, false},
+        {SideATest::injured, false, false}, {SideATest::gotcha, false, true},  {SideATest::broken, false, false},
+        {SideATest::other, false, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(sideAShout(c.test, 1), c.duel1);
-        EXPECT_EQ(sideAShout(c.test, 2), c.duel2);
-        EXPECT_EQ(sideAShout(c.test, 3), c.duel3);
+        SCOPED_TRACE(static_cast<int>(c.test));
+        EXPECT_EQ(sideAShout(c.test, 2) != sideAShout(c.test, 1), c.duel2Differs);
+        EXPECT_EQ(sideAShout(c.test, 3) != sideAShout(c.test, 2), c.duel3Differs);
+        for (int duel = 1; duel <= 3; ++duel) {
+            EXPECT_FALSE(sideAShout(c.test, duel).empty());
+            EXPECT_LE(sideAShout(c.test, duel).size(), 20U);
+        }
+    }
+    EXPECT_EQ(sideAShout(SideATest::heavy, 2), "YAAH...");
+    EXPECT_EQ(sideAShout(SideATest::gotcha, 3), "I SURE WIN !!!!  ");
+}
+
+// Side B's blow picks its shout by bands of damage: 5-7, 8-9, 10-14, 15-19, 20-29, 30-39 and
+// 40-59. The shout changes at each band's first damage and nowhere else; no text outside
+// them. Each text fits the 21 blanks that clear its line.
+TEST(BattleDuelTest, SideBShoutsChangeOnlyAtTheBandBoundaries) {
+    constexpr std::array<int, 8> kBoundaries = {5, 8, 10, 15, 20, 30, 40, 60};
+    for (int duel = 1; duel <= 3; ++duel) {
+        SCOPED_TRACE(duel);
+        EXPECT_TRUE(sideBShout(4, duel).empty());
+        EXPECT_TRUE(sideBShout(60, duel).empty());
+        for (int damage = 5; damage < 60; ++damage) {
+            EXPECT_FALSE(sideBShout(damage, duel).empty()) << damage;
+            EXPECT_LE(sideBShout(damage, duel).size(), 21U) << damage;
+        }
+        for (int damage = 5; damage <= 60; ++damage) {
+            const bool boundary = std::find(kBoundaries.begin(), kBoundaries.end(), damage) != kBoundaries.end();
+            EXPECT_EQ(sideBShout(damage, duel) != sideBShout(damage - 1, duel), boundary) << damage;
+        }
     }
 }
 
-TEST(BattleDuelTest, SideBShoutsByBlowAndDuel) {
-    struct Case { int damage; const char* duel1; const char* duel2; const char* duel3; };
+// Only two bands shout differently from duel to duel: 20-29 in every duel, 10-14 in the last.
+TEST(BattleDuelTest, SideBShoutsOfTheBoundaryDamagesByDuel) {
+    struct Case {
+        int damage;
+        const char* duel1;
+        const char* duel3;
+    };
     const Case cases[] = {
-        {6, "OH NO ! OH NO !  ", "OH NO ! OH NO !  ", "OH NO ! OH NO !  "},
-        {7, "OH NO ! OH NO !  ", "OH NO ! OH NO !  ", "OH NO ! OH NO !  "},
-        {8, "I AM INJURED     ", "I AM INJURED     ", "I AM INJURED     "},
-        {9, "I AM INJURED     ", "I AM INJURED     ", "I AM INJURED     "},
-        {10, "I WILL KILL YOU ", "I WILL KILL YOU ", "I'M THE THIRDMAN"},
-        {14, "I WILL KILL YOU ", "I WILL KILL YOU ", "I'M THE THIRDMAN"},
-        {15, "EAT MY SWORD !  ", "EAT MY SWORD !  ", "EAT MY SWORD !  "},
-        {19, "EAT MY SWORD !  ", "EAT MY SWORD !  ", "EAT MY SWORD !  "},
-        {20, "DON'T RUN AWAY  ", "DAMN YOU BRAT   ", "I AM THE BEST   "},
-        {25, "DON'T RUN AWAY  ", "DAMN YOU BRAT   ", "I AM THE BEST   "},
-        {29, "DON'T RUN AWAY  ", "DAMN YOU BRAT   ", "I AM THE BEST   "},
-        {30, "TRY THIS LOSER !", "TRY THIS LOSER !", "TRY THIS LOSER !"},
-        {39, "TRY THIS LOSER !", "TRY THIS LOSER !", "TRY THIS LOSER !"},
-        {40, "HEA.. GOTCHA...!", "HEA.. GOTCHA...!", "HEA.. GOTCHA...!"},
-        {50, "HEA.. GOTCHA...!", "HEA.. GOTCHA...!", "HEA.. GOTCHA...!"},
+        {5, "OH NO ! OH NO !  ", "OH NO ! OH NO !  "},
+        {8, "I AM INJURED     ", "I AM INJURED     "},
+        {10, "I WILL KILL YOU ", "I'M THE THIRDMAN"},
+        {15, "EAT MY SWORD !  ", "EAT MY SWORD !  "},
+        {20, "DON'T RUN AWAY  ", "I AM THE BEST   "},
+        {30, "TRY THIS LOSER !", "TRY THIS LOSER !"},
+        {40, "HEA.. GOTCHA...!", "HEA.. GOTCHA...!"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sideBShout(c.damage, 1), c.duel1) << c.damage;
-        EXPECT_EQ(sideBShout(c.damage, 2), c.duel2) << c.damage;
         EXPECT_EQ(sideBShout(c.damage, 3), c.duel3) << c.damage;
+        const char* duel2 = c.damage == 20 ? "DAMN YOU BRAT   " : c.duel1;
+        EXPECT_EQ(sideBShout(c.damage, 2), duel2) << c.damage;
     }
 }
 

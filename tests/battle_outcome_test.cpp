@@ -10,16 +10,12 @@
 namespace nova {
 namespace {
 
+using test::keys;
 using test::rigFor;
 using test::runUntilEnd;
 using test::screenText;
 using test::TraceLog;
 
-std::string keys(int count) {
-    std::string demo;
-    for (int i = 0; i < count; ++i) demo += " SPACE";
-    return demo;
-}
 
 struct BattleRig {
     std::unique_ptr<HeadlessRig> rig;

@@ -128,16 +128,28 @@ TEST(ConsoleTest, RequestOutsideALimitShowsTheErrorAndEndsTheRun) {
     }
 }
 
+// The hashes were worked out apart from the console, by a few lines of Python doing 64-bit
+// FNV-1a over glyph then attribute of each cell, row by row.
 TEST(ConsoleTest, HashIsFnv1aOverGlyphsAndAttributes) {
-    Console console;
-    std::uint64_t expected = 0xcbf29ce484222325ULL;
-    for (int i = 0; i < 2000; ++i) {
-        expected = (expected ^ 0x20) * 0x100000001b3ULL;
-        expected = (expected ^ 0x07) * 0x100000001b3ULL;
+    struct Case {
+        const char* what;
+        int row;
+        Foreground foreground;
+        PcColour background;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {"grey A in the corner", 1, PcColour::lightGrey, PcColour::black, 0xd0731a3d14de7a84ULL},
+        {"yellow on blue A in the corner", 1, PcColour::yellow, PcColour::blue, 0x036537fe2df359d7ULL},
+        {"grey A on row 2", 2, PcColour::lightGrey, PcColour::black, 0xf13a512ff136f804ULL},
+    };
+    EXPECT_EQ(Console().hash(), 0x4915b93824ccc865ULL);  // blanks in grey on black
+    for (const Case& c : cases) {
+        Console console;
+        console.setColour(c.foreground, c.background);
+        console.printAt(c.row, 1, "A");
+        EXPECT_EQ(console.hash(), c.hash) << c.what;
     }
-    EXPECT_EQ(console.hash(), expected);
-    console.printAt(1, 1, "A");
-    EXPECT_NE(console.hash(), expected);
 }
 
 TEST(Cp437Test, LiteralsBecomeOneBytePerGlyph) {

@@ -1,7 +1,6 @@
 // Whole games from the title screen, replayed headless from the committed demos.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "support.h"
@@ -16,10 +15,7 @@ struct Replay {
 };
 
 Replay replayDemo(const std::string& name) {
-    std::ifstream file(std::string(NOVA_DEMO_DIR) + "/" + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    auto parsed = parseDemo(text.str());
+    auto parsed = parseDemo(test::demoText(name));
     Replay replay;
     if (!std::holds_alternative<DemoScript>(parsed)) {
         ADD_FAILURE() << "demo " << name << " does not parse";

@@ -41,11 +41,18 @@ TEST(GameOverTest, DrawsThePictureAndTheQuestionOnACleanScreen) {
     GameState game = lostGame();
     runGameOver(game, rig->services());
     const Console& console = rig->console();
+    const char* const picture[] = {
+        " ████ ████ ██ ██ ███    █████ █ █ ███ ████  ",
+        " █    █  █ █ █ █ █      █   █ █ █ █   █   █ ",
+        " █    ████ █   █ ███    █   █ █ █ ███ ████  ",
+        " █ ██ █  █ █   █ █      █   █ █ █ █   █   █ ",
+        " █  █ █  █ █   █ █      █   █ █ █ █   █   █ ",
+        " ████ █  █ █   █ ███    █████  █  ███ █   █ ",
+    };
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(screenText(console, 5 + i, 10, 44), cp437StringToUtf8(kGameOverPicture[i]));
+        EXPECT_EQ(screenText(console, 5 + i, 10, 44), picture[i]);
         EXPECT_EQ(test::spanAttribute(console, 5 + i, 10, 44), test::attributeOf(14, 2));
     }
-    EXPECT_EQ(screenText(console, 5, 10, 44), " ████ ████ ██ ██ ███    █████ █ █ ███ ████  ");
     EXPECT_EQ(screenText(console, 12, 10, 36), "   YOU HAVE FAILED YOUR MISSION !!!!");
     EXPECT_EQ(screenText(console, 15, 10, 23), "         CONTINUE (Y/N)");
     EXPECT_EQ(test::spanAttribute(console, 12, 10, 36), test::attributeOf(7, 0));

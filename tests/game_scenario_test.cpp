@@ -3,7 +3,6 @@
 // phase, the trace's events, and the king's line of the panel at every pause. Their
 // traces, screen hashes included, are compared byte for byte by the command-line test.
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,12 +96,6 @@ struct Playthrough {
     }
 };
 
-std::string demoText(const std::string& name) {
-    std::ifstream file(std::string(NOVA_DEMO_DIR) + "/" + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Plays the demo, or only its keys before the comment line `until`.
 Playthrough play(const std::string& name, std::string_view until = {}) {

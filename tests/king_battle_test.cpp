@@ -45,18 +45,6 @@ GameState battle2State() {
     return game;
 }
 
-using PhaseProcedure = Phase (*)(GameState&, Services&);
-
-// The phase that `run` names next, or nothing when the demo's polls ran out first.
-std::optional<Phase> playPhase(PhaseProcedure run, GameState& game, HeadlessRig& rig) {
-    std::optional<Phase> next;
-    const EndReason end = runUntilEnd([&] { next = run(game, rig.services()); });
-    if (!next) {
-        EXPECT_EQ(end, EndReason::keys);
-    }
-    return next;
-}
-
 PhaseProcedure battleOf(int stage) { return stage == 1 ? runKingBattle1 : runKingBattle2; }
 GameState stateOf(int stage) { return stage == 1 ? battle1State() : battle2State(); }
 
@@ -79,9 +67,6 @@ void drawShip(HeadlessRig& rig, const GameState& game) {
     rig.console().printAt(game.shipRow, game.shipCol, game.shipSprite);
 }
 
-int count(const TraceLog& trace, const std::string& line) {
-    return static_cast<int>(std::count(trace.lines.begin(), trace.lines.end(), line));
-}
 
 // ---- Bombs -------------------------------------------------------------------------
 
@@ -159,8 +144,8 @@ TEST(KingBattleTest, BulletHurtsTheKingOnlyOnItsWeakSpot) {
         rig->setObserver(&watch);
         playPhase(battleOf(c.stage), game, *rig);
         EXPECT_EQ(game.kingEnergy, c.hit ? energy - 10 : energy);
-        EXPECT_EQ(count(watch, "tone 2000 2"), c.hit ? 1 : 0);
-        EXPECT_EQ(count(watch, "beep"), c.hit ? 1 : 0);
+        EXPECT_EQ(count(watch.lines, "tone 2000 2"), c.hit ? 1 : 0);
+        EXPECT_EQ(count(watch.lines, "beep"), c.hit ? 1 : 0);
         const int flashColumn = kingX + (c.stage == 1 ? 19 : 14);
         EXPECT_EQ(spanAttribute(watch.screens.at(kEndOfPass1), 7, flashColumn, 2) == attributeOf(15, 15), c.hit);
     }
@@ -229,7 +214,7 @@ TEST(KingBattleTest, ThunderSpendsOneAttackPerFiveWhileAnyAreLeft) {
         const bool used = c.thunderLeft < c.thunder;
         EXPECT_EQ(game.thunder, c.thunderLeft);
         EXPECT_EQ(game.kingEnergy, c.energy);
-        EXPECT_EQ(count(trace, "tone 1000 1"), c.thunder - c.thunderLeft);
+        EXPECT_EQ(count(trace.lines, "tone 1000 1"), c.thunder - c.thunderLeft);
         EXPECT_EQ(game.bombStep[0], used ? 1 : 5);
         EXPECT_EQ(screenText(rig->console(), 9, 68, 3), numberText(c.thunderLeft));
         EXPECT_EQ(spanAttribute(rig->console(), 18, 23, 3), used ? attributeOf(4, 1) : attributeOf(11, 1));
@@ -353,7 +338,7 @@ TEST(KingBattleTest, Stage2FiveAtPoll1SpendsTwoThunders) {
         EXPECT_EQ(playPhase(runKingBattle2, game, *rig), c.next);
         EXPECT_EQ(game.kingEnergy, c.energyLeft);
         EXPECT_EQ(game.thunder, c.thunderLeft);
-        EXPECT_EQ(count(trace, "tone 1000 1"), c.thunder - c.thunderLeft);
+        EXPECT_EQ(count(trace.lines, "tone 1000 1"), c.thunder - c.thunderLeft);
         EXPECT_EQ(screenText(rig->console(), 13, 66, 11), c.energyNumbers);
     }
 }
@@ -383,6 +368,68 @@ TEST(KingBattleTest, Stage2PollsAndMovesDependOnTheRocket) {
         EXPECT_EQ(game.shipCol, c.shipCol);
         EXPECT_EQ(game.shipRow, c.shipRow);
     }
+}
+
+// An upgraded rocket reads a thunder at polls 2 and 3 too, after the bombs have stepped
+// down: the thunder's blanks fall a row below the images drawn in the pass, which stay on
+// the screen as debris while bombs 1 and 2 start again from the top. With the alpha rocket
+// a "5" at poll 2 is lost and the bombs fall on.
+TEST(KingBattleTest, Stage2ThunderAtPolls2And3LeavesTheBombImagesAsDebris) {
+    struct Case {
+        std::string_view rocket;
+        const char* keys;  // the polls up to the next pass's first
+        bool thunder;
+    };
+    const Case cases[] = {
+        {kZettaRocket, ". 5 . .", true},   // poll 2
+        {kZettaRocket, ". . 5 .", true},   // poll 3
+        {kSuperRocket, ". 5 . .", true},
+        {kAlphaRocket, ". 5 .", false},    // poll 2 reads no thunder; the "." is poll 4
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.rocket == kAlphaRocket ? "alpha" : "upgraded") << " keys " << c.keys);
+        GameState game = battle2State();
+        game.shipSprite = std::string(c.rocket);
+        game.bombStep = {4, 6, 0};   // drawn on rows 12 and 14 in the first pass
+        game.bombCol = {15, 25, 30};
+        TraceLog trace;
+        auto rig = rigFor(c.keys);
+        rig->setObserver(&trace);
+        EXPECT_EQ(playPhase(runKingBattle2, game, *rig), std::nullopt);  // no crash
+        const Console& console = rig->console();
+        EXPECT_EQ(game.thunder, c.thunder ? 2 : 3);
+        EXPECT_EQ(game.kingEnergy, c.thunder ? 290 : 300);
+        EXPECT_EQ(count(trace.lines, "tone 1000 1"), c.thunder ? 1 : 0);
+        // Bomb 1 drawn on row 12, bomb 2 on row 14; the next pass draws them a row lower
+        // unless the thunder sent them back to the top.
+        const char* const debris = c.thunder ? "|||" : "   ";
+        const char* const fallen = c.thunder ? "   " : "|||";
+        EXPECT_EQ(screenText(console, 12, 15, 3), debris);
+        EXPECT_EQ(screenText(console, 13, 15, 3), fallen);
+        EXPECT_EQ(screenText(console, 14, 25, 3), debris);
+        EXPECT_EQ(screenText(console, 15, 25, 3), fallen);
+        if (c.thunder) {
+            EXPECT_EQ(game.bombStep[0], 0);
+            EXPECT_EQ(game.bombStep[1], 0);
+            EXPECT_EQ(screenText(console, 8, game.bombCol[0], 3), "|||");
+            EXPECT_EQ(screenText(console, 8, game.bombCol[1], 3), "|||");
+        }
+    }
+}
+
+// The debris is only a picture: the ship flies through it unharmed.
+TEST(KingBattleTest, Stage2ThunderDebrisDoesNotHitTheShip) {
+    GameState game = battle2State();
+    game.shipSprite = std::string(kZettaRocket);
+    game.shipRow = 15;
+    game.shipCol = 25;
+    game.bombStep = {4, 6, 0};
+    game.bombCol = {15, 25, 30};
+    auto rig = rigFor(". 5 . . 8");  // the next pass's first poll moves the ship up twice
+    EXPECT_EQ(playPhase(runKingBattle2, game, *rig), std::nullopt);
+    EXPECT_EQ(game.shipRow, 13);
+    EXPECT_EQ(screenText(rig->console(), 12, 15, 3), "|||");  // bomb 1's debris
+    EXPECT_EQ(screenText(rig->console(), 13, 25, 3), "▐▄▌");
 }
 
 TEST(KingBattleTest, Stage2Bomb3RestartsOverTheShip) {
@@ -451,8 +498,8 @@ TEST(KingBattleTest, Stage2HitsLateInThePassTakeEnergyWithoutFlash) {
     rig->setObserver(&trace);
     playPhase(runKingBattle2, game, *rig);
     EXPECT_EQ(game.kingEnergy, 290);
-    EXPECT_EQ(count(trace, "tone 2000 2"), 1);
-    EXPECT_EQ(count(trace, "beep"), 0);
+    EXPECT_EQ(count(trace.lines, "tone 2000 2"), 1);
+    EXPECT_EQ(count(trace.lines, "beep"), 0);
     EXPECT_EQ(game.bulletActive, 1);  // the auto-shot launched the next one at once
     EXPECT_EQ(game.bulletRow, 13);
 }

@@ -20,14 +20,6 @@ GameState wonBattleState(int shipRow) {
     return game;
 }
 
-using PhaseProcedure = Phase (*)(GameState&, Services&);
-
-std::optional<Phase> playPhase(PhaseProcedure run, GameState& game, HeadlessRig& rig) {
-    std::optional<Phase> next;
-    runUntilEnd([&] { next = run(game, rig.services()); });
-    return next;
-}
-
 std::vector<std::string> destructionTrace(int climbSteps) {
     std::vector<std::string> lines;
     for (int flash = 0; flash < 10; ++flash) lines.insert(lines.end(), {"pause 2", "tone 100 2", "tone 250 1", "tone 600 1"});

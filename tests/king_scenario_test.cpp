@@ -1,7 +1,6 @@
 // Whole king battles won from a scripted game: stage 1 from the title, stage 2 from its
 // threshold. The keys live in demos/king_stage1.demo and demos/king_stage2.demo.
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,16 +12,7 @@
 namespace nova::test {
 namespace {
 
-std::string demoText(const std::string& name) {
-    std::ifstream file(std::string(NOVA_DEMO_DIR) + "/" + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
-int count(const std::vector<std::string>& lines, const std::string& line) {
-    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
-}
 
 TEST(KingScenarioTest, Stage1FromTheTitleWinsAgainstTalon) {
     std::string out;

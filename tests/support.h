@@ -1,16 +1,22 @@
-// Helpers shared by the tests: a headless rig from a demo text, a trace log, and the
-// screen read back as text.
+// Helpers shared by the tests: a headless rig from a demo text or a committed demo, a
+// phase played on it, a trace log, and the screen read back as text.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/cp437.h"
 #include "console/run_observer.h"
+#include "console/services.h"
+#include "game/phase.h"
 #include "platform/demo_file.h"
 #include "platform/headless.h"
 
@@ -23,6 +29,22 @@ inline std::unique_ptr<HeadlessRig> rigFor(std::string_view demo) {
         return std::make_unique<HeadlessRig>(DemoScript{});
     }
     return std::make_unique<HeadlessRig>(std::get<DemoScript>(std::move(parsed)));
+}
+
+// The text of a committed demo in demos/.
+inline std::string demoText(const std::string& name) {
+    std::ifstream file(std::string(NOVA_DEMO_DIR) + "/" + name);
+    EXPECT_TRUE(file.good()) << "no demo " << name;
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// `count` presses of the space bar as demo tokens, each after a blank: any key for a wait.
+inline std::string keys(int count) {
+    std::string demo;
+    for (int i = 0; i < count; ++i) demo += " SPACE";
+    return demo;
 }
 
 // Every event of a run, as the trace writes it (without screen hashes).
@@ -69,6 +91,24 @@ EndReason runUntilEnd(Body&& body) {
         return end.reason;
     }
     return EndReason::quit;
+}
+
+using PhaseProcedure = Phase (*)(GameState&, Services&);
+
+// The phase `run` returns, or nothing when the demo's keys run out first (any other end
+// of the run is a failure).
+inline std::optional<Phase> playPhase(PhaseProcedure run, GameState& game, HeadlessRig& rig) {
+    std::optional<Phase> next;
+    const EndReason end = runUntilEnd([&] { next = run(game, rig.services()); });
+    if (!next) {
+        EXPECT_EQ(end, EndReason::keys);
+    }
+    return next;
+}
+
+// How often `line` stands among `lines`.
+inline int count(const std::vector<std::string>& lines, std::string_view line) {
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
 
 }  // namespace nova::test

@@ -1,10 +1,38 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game needs (only those missing), then builds it
-# into build/. Warnings are errors when CI is set.
+# Installs the Debian packages that are missing, then builds into build/. Warnings are
+# errors when CI is set.
+#
+# Usage: tools/setup.sh           the game, its tests and benchmarks
+#        tools/setup.sh --game    the game alone: the quickest way from a fresh clone to play
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libpng-dev unifont libgtest-dev libbenchmark-dev)
+# The game draws screenshots with Unifont's glyphs and writes them with libpng; it writes
+# sound with libsndfile.
+game_packages=(g++ cmake ninja-build pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libpng-dev unifont)
+# The tests also read the manual page with man and play the game in tmux.
+test_packages=(libgtest-dev man-db tmux)
+
+case "${1:-}" in
+  --game)
+    packages=("${game_packages[@]}")
+    build=(--target nova-gate)
+    # A first configuration leaves the tests out, so it needs no test packages; a build
+    # directory that already has them keeps them.
+    options=()
+    [ -f build/CMakeCache.txt ] || options=(-DNOVA_TESTS=OFF -DNOVA_BENCH=OFF)
+    ;;
+  "")
+    packages=("${game_packages[@]}" "${test_packages[@]}")
+    build=()
+    options=(-DNOVA_TESTS=ON -DNOVA_BENCH=ON)
+    ;;
+  *)
+    echo "usage: $0 [--game]" >&2
+    exit 2
+    ;;
+esac
+
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
@@ -20,5 +48,5 @@ fi
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
-cmake -S . -B build -G Ninja -DNOVA_WERROR="$werror" >/dev/null
-cmake --build build
+cmake -S . -B build -G Ninja -DNOVA_WERROR="$werror" "${options[@]}" >/dev/null
+cmake --build build "${build[@]}"

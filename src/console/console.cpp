@@ -82,6 +82,8 @@ void Console::failLimit(LimitError which) {
     printText(" at pgm-ctr:");
     printNumber(static_cast<int>(which));
     newLine();
+    // An exception, not a return code: the phases hold no resources, so unwinding them is
+    // safe, and they stay plain sequential code with no check after every print.
     throw RunEnd{EndReason::error};
 }
 

@@ -53,7 +53,8 @@ std::string Keyboard::waitKey() {
     for (;;) {
         std::string key = pollKey();
         if (!key.empty()) return key;
-        // With nothing to deliver presses, no key can ever come.
+        // With nothing to deliver presses, no key can ever come. Unwinding the phases is
+        // safe (they hold no resources) and keeps them free of end-of-run checks.
         if (source_ == nullptr) throw RunEnd{EndReason::keys};
         source_->waitBetweenPolls();
     }

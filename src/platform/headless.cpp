@@ -22,6 +22,8 @@ void VirtualClock::pass(std::chrono::nanoseconds span) {
 void DemoKeySource::deliverPresses(Keyboard& keyboard) {
     if (beforePoll) beforePoll();
     const std::vector<KeyPress>* presses = reader_.nextPoll();
+    // The demo is used up: the exception unwinds the phases, which hold no resources and
+    // stay plain sequential code without a check after every poll.
     if (presses == nullptr) throw RunEnd{EndReason::keys};
     if (onPoll) onPoll(++polls_);
     for (const KeyPress& press : *presses) keyboard.press(press);
@@ -120,6 +122,8 @@ EndReason runHeadless(DemoScript script, HeadlessOptions options, const TextSink
     for (HeadlessSink* sink : options.sinks) sink->started(rig);
     GameState game;
     EndReason reason = EndReason::quit;
+    // A run ends here when the services end it from outside the game's rules; the phases
+    // it unwinds hold nothing that needs releasing.
     try {
         playGame(game, rig.services());
     } catch (const RunEnd& end) {

@@ -2,8 +2,8 @@
 # Terminal checks: plays the real program in tmux, on a private tmux server, and checks
 # what the player sees and how the terminal is left on every way out: Ctrl-C, SIGTERM,
 # SIGHUP, Ctrl-Z and fg, a terminal too small, no audio device, a recording cut short.
-# Needs tmux; no X, no sound server. Prints one line per check and a closing count; exits
-# non-zero when any check fails.
+# Needs tmux (exits 77, skipped, without it); no X, no sound server. Prints one line per
+# check and a closing count; exits non-zero when any check fails.
 #
 # Usage: tests/terminal_checks/run.sh path/to/nova-gate
 set -uo pipefail
@@ -12,10 +12,16 @@ if (($# != 1)) || [ ! -x "$1" ]; then
     echo "usage: $0 path/to/nova-gate" >&2
     exit 2
 fi
+if ! command -v tmux >/dev/null; then
+    echo "skipped: tmux is not installed (apt-get install tmux)"
+    exit 77
+fi
 binary=$(realpath "$1")
 fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
 work=$(mktemp -d)
-tmux=(tmux -L nova-check -f /dev/null)
+# A tmux server of this run's own, its socket in this run's work folder, so that runs side
+# by side never meet; it is killed when this run ends, never at its start.
+tmux=(tmux -S "$work/tmux.socket" -f /dev/null)
 export LC_ALL=C.UTF-8  # screen lines are cut by characters, not bytes
 term=tmux-256color
 infocmp "$term" >/dev/null 2>&1 || term=screen
@@ -29,7 +35,6 @@ finish() {
     rm -rf "$work"
 }
 trap finish EXIT
-"${tmux[@]}" kill-server 2>/dev/null  # a server left over from an earlier run
 
 pass() {
     printf 'ok    %s\n' "$1"
@@ -70,6 +75,8 @@ start_game() {  # name command...
     "${tmux[@]}" send-keys -t "$name" Enter
 }
 
+# Checks that look for the status panel choose speed 1: at 9 the game can be over between
+# two looks at the screen on a busy machine.
 screen_of() { "${tmux[@]}" capture-pane -p -t "$1"; }
 # A screen as text without trailing blanks and blank last lines.
 trimmed() { sed 's/ *$//' | awk '{ line[NR] = $0 } END { n = NR; while (n > 0 && line[n] == "") n--; for (i = 1; i <= n; i++) print line[i] }'; }
@@ -189,7 +196,7 @@ check_suspend() {
         fail "Ctrl-Z stops the game with the cursor shown and the normal screen back" "cursor and alternate screen: $flags"
     fi
     "${tmux[@]}" send-keys -t "$name" fg Enter
-    if within 5 shows "$name" "SETUP : ENTER SPEED (1-9)" && "${tmux[@]}" send-keys -t "$name" 9 &&
+    if within 5 shows "$name" "SETUP : ENTER SPEED (1-9)" && "${tmux[@]}" send-keys -t "$name" 1 &&
         within 5 shows "$name" "SPACE LIFE:"; then
         pass "fg brings the title screen back and the game takes its speed key"
     else
@@ -210,7 +217,7 @@ check_small_terminal() {
         fail "a 70 x 20 terminal shows the too-small notice" "$(screen_of small | head -3 | tr '\n' '|')"
     fi
     "${tmux[@]}" resize-window -t small -x 80 -y 25
-    if within 10 shows small "SETUP : ENTER SPEED (1-9)" && "${tmux[@]}" send-keys -t small 9 && within 5 shows small "SPACE LIFE:"; then
+    if within 10 shows small "SETUP : ENTER SPEED (1-9)" && "${tmux[@]}" send-keys -t small 1 && within 5 shows small "SPACE LIFE:"; then
         pass "resized to 80 x 25, the game goes on from the title screen"
     else
         fail "resized to 80 x 25, the game goes on" "$(screen_of small | head -3 | tr '\n' '|')"

@@ -7,7 +7,7 @@
 #   the game back.
 # - `kill %1` on the suspended game (the shell sends SIGTERM, then SIGCONT): the game must
 #   end with status 143 while in the background.
-# Prints one line per check; exits non-zero when one fails.
+# Prints one line per check; exits non-zero when one fails, 77 (skipped) without tmux.
 #
 # Usage: tests/terminal_checks/suspended_game.sh path/to/nova-gate
 set -uo pipefail
@@ -16,9 +16,15 @@ if (($# != 1)) || [ ! -x "$1" ]; then
     echo "usage: $0 path/to/nova-gate" >&2
     exit 2
 fi
+if ! command -v tmux >/dev/null; then
+    echo "skipped: tmux is not installed (apt-get install tmux)"
+    exit 77
+fi
 binary=$(realpath "$1")
 work=$(mktemp -d)
-tmux=(tmux -L nova-check-suspended -f /dev/null)
+# A tmux server of this run's own, its socket in this run's work folder, so that runs side
+# by side never meet; it is killed when this run ends, never at its start.
+tmux=(tmux -S "$work/tmux.socket" -f /dev/null)
 term=tmux-256color
 infocmp "$term" >/dev/null 2>&1 || term=screen
 failed=0
@@ -28,7 +34,6 @@ finish() {
     rm -rf "$work"
 }
 trap finish EXIT
-"${tmux[@]}" kill-server 2>/dev/null
 
 open_window() {
     "${tmux[@]}" new-session -d -s "$1" -x 80 -y 25 \
