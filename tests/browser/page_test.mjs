@@ -120,12 +120,16 @@ check('the sound graph receives the tones of the trace, in order', async () => {
   const name = 'flight_continue.demo';
   const expected = nativeTones(path.join(demoDir, name));
   assert(expected.length > 0, 'the demo has no tones');
-  const { page } = await replayOnPage('/demos/' + name, 120000, async (p) => {
-    await until(p, () => window.novaGate.phase === 'running', 'the start', 10000);
-    await p.evaluate(() => { window.novaGate.audioTap = []; });
-    await p.mouse.click(100, 100); // browsers start sound on a click
-    await until(p, () => window.novaGate.audio === 'running', 'the start of the sound', 5000);
-  });
+  // The sound is started (by a click, as browsers want) before the demo is chosen, so
+  // none of its tones can come before the sound does.
+  const page = await openPage();
+  await until(page, () => window.novaGate.phase === 'running', 'the start', 10000);
+  await page.mouse.click(100, 100);
+  await until(page, () => window.novaGate.audio === 'running', 'the start of the sound', 5000);
+  await page.evaluate(() => { window.novaGate.audioTap = []; });
+  const picker = await page.$('#open');
+  await picker.uploadFile(path.join(demoDir, name));
+  await until(page, () => window.novaGate.mode === 'replay' && window.novaGate.phase === 'ended', 'the end of the demo', 120000);
   const { rate, samples } = await page.evaluate(() => {
     const tap = window.novaGate.audioTap;
     const all = new Float32Array(tap.reduce((n, buffer) => n + buffer.length, 0));
