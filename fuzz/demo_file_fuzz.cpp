@@ -2,7 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/demo_file.h"
 
@@ -16,15 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (c < 0x20 || c > 0x7E) std::abort();
         return 0;
     }
-    // A script reads back through the reader without running past its end.
+    // Every token is at least one byte and a blank: a script never outgrows its text.
     const auto& script = std::get<nova::DemoScript>(parsed);
+    if (script.items.size() > size / 2 + 1 || script.presses.size() > size / 2 + 1) std::abort();
+    // It reads back through the reader without running past its end, and each poll's
+    // presses written as a token read back the same.
     nova::DemoReader reader(script);
-    for (int poll = 0; poll < 1000 && reader.nextPoll() != nullptr; ++poll) reader.readTimeOfDay();
-    for (const auto& item : script.items)
-        if (item.kind == nova::DemoItem::Kind::poll) {
-            const std::string token = nova::pollTokenText(item.presses);
-            const auto back = nova::parsePollToken(token);
-            if (!back || (token != "." && *back != item.presses)) std::abort();
-        }
+    for (int poll = 0; poll < 1000; ++poll) {
+        reader.readTimeOfDay();
+        reader.waitBeforeNextPoll();
+        reader.pauseEndsRun();
+        const std::vector<nova::KeyPress>* presses = reader.nextPoll();
+        if (presses == nullptr) break;
+        const std::string token = nova::pollTokenText(*presses);
+        const auto back = nova::parsePollToken(token);
+        if (!back || (token != "." && *back != *presses)) std::abort();
+    }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,13 @@ TEST(DemoFileTest, MalformedTokensNameLineAndToken) {
         {"@99999999999999999999999", 1, "@99999999999999999999999"},
         {"8\x1b[2J", 1, "8\\x1b[2J"},   {"a\\b", 1, "a\\\\b"},
         {"12345678901234567890123456789012345678901234567890", 1, "1234567890123456789012345678901234567890..."},
+        {"WAIT:", 1, "WAIT:"},            {"WAIT:86400001 8", 1, "WAIT:86400001"},
+        {"WAIT:-5 8", 1, "WAIT:-5"},      {"WAIT:5", 1, "WAIT:5"},
+        {". WAIT:5\n@3\nWAIT:6 8", 1, "WAIT:5"}, {"8\nWAIT:5 CUT:0", 2, "WAIT:5"},
+        {"wait:5 8", 1, "wait:5"},        {"8+WAIT:5", 1, "8+WAIT:5"},
+        {"CUT:", 1, "CUT:"},              {"CUT:4294967296", 1, "CUT:4294967296"},
+        {"8 CUT:1 .", 1, "."},            {"CUT:1\n@5", 2, "@5"},
+        {"CUT:1\nCUT:1", 2, "CUT:1"},
     };
     for (const Case& c : cases) {
         const auto parsed = parseDemo(c.text);
@@ -214,6 +222,69 @@ TEST(DemoWriterTest, AFileCutByAFailureEndsWithAWholeToken) {
         EXPECT_TRUE(std::holds_alternative<DemoScript>(parseDemo(cut))) << limit;
     }
     std::remove(path.c_str());
+}
+
+TEST(DemoFileTest, WaitsStandBeforeTheirPoll) {
+    const auto script = std::get<DemoScript>(parseDemo("@1 WAIT:1500 @3 8 . WAIT:0 .2 9 WAIT:86400000 9"));
+    DemoReader reader(script);
+    EXPECT_EQ(reader.readTimeOfDay(), 3U);  // the wait stands between the readings, and is passed over
+    const std::optional<std::uint32_t> waits[] = {1500, std::nullopt, 0, std::nullopt, std::nullopt, 86400000};
+    for (const auto& wait : waits) {
+        EXPECT_EQ(reader.waitBeforeNextPoll(), wait);
+        EXPECT_NE(reader.nextPoll(), nullptr);
+    }
+    EXPECT_EQ(reader.waitBeforeNextPoll(), std::nullopt);
+    EXPECT_EQ(reader.nextPoll(), nullptr);
+}
+
+TEST(DemoFileTest, ACutRecordingEndsAtItsPause) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> events;  // "poll", "pause" and "end" (the pause that ends the run)
+    };
+    const Case cases[] = {
+        {". 8 CUT:2", {"pause", "poll", "pause", "poll", "pause", "end"}},
+        {". 8 @5 CUT:1", {"poll", "pause", "pause", "poll", "end"}},
+        {"CUT:3", {"pause", "pause", "end"}},
+        {"8 CUT:0", {"pause", "poll", "pause", "pause", "pause"}},  // the next poll ends it
+        {"8", {"poll", "pause", "pause"}},
+    };
+    for (const Case& c : cases) {
+        const auto script = std::get<DemoScript>(parseDemo(c.text));
+        DemoReader reader(script);
+        std::vector<std::string> seen;
+        for (const std::string& event : c.events) {
+            if (event == "poll") {
+                EXPECT_NE(reader.nextPoll(), nullptr) << c.text;
+            } else {
+                seen.push_back(reader.pauseEndsRun() ? "end" : "pause");
+                EXPECT_EQ(seen.back(), event) << c.text << " at event " << seen.size();
+            }
+        }
+    }
+}
+
+TEST(DemoWriterTest, WaitsAndTheCutAreWrittenWhereTheyBelong) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    DemoWriter writer(file);
+    writer.poll(".");
+    writer.wait(1500);
+    writer.timeOfDay(3);
+    writer.poll(".");
+    writer.wait(4000000000U);
+    writer.poll("8");
+    writer.wait(20);  // the run is cut before this wait's poll
+    writer.finishCut(2);
+    std::rewind(file);
+    std::string text;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text += static_cast<char>(c);
+    std::fclose(file);
+
+    EXPECT_NE(text.find("\n. @3 WAIT:1500 . WAIT:86400000 8 CUT:2\n"), std::string::npos) << text;
+    const auto parsed = parseDemo(text);
+    ASSERT_TRUE(std::holds_alternative<DemoScript>(parsed));
+    EXPECT_EQ(std::get<DemoScript>(parsed).cutAfterPauses, 2U);
 }
 
 TEST(DemoFileTest, PressesWithoutATokenAreLeftOut) {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -116,6 +117,16 @@ bool forEachPress(std::string_view token, Press&& press) {
 }
 
 constexpr std::uint32_t kMaxRepeat = 0xFFFFFFFF;
+constexpr std::string_view kWaitPrefix = "WAIT:";
+constexpr std::string_view kCutPrefix = "CUT:";
+
+// The whole number after `prefix` in `token`, when it is one and at most `most`.
+std::optional<std::uint32_t> numberAfter(std::string_view token, std::string_view prefix, std::uint32_t most) {
+    if (!token.starts_with(prefix) || !isDigits(token.substr(prefix.size()))) return std::nullopt;
+    const auto number = parseDecimal<std::uint64_t>(token.substr(prefix.size()));
+    if (!number || *number > most) return std::nullopt;
+    return static_cast<std::uint32_t>(*number);
+}
 
 // Turns tokens into items, merging a run of identical poll tokens into one. The first
 // pass only counts (no script), so the second can reserve exactly what the script needs:
@@ -124,12 +135,47 @@ class ScriptBuilder {
 public:
     explicit ScriptBuilder(DemoScript* script) : script_(script) {}
 
-    // The problem with the token, if it is malformed.
-    std::optional<std::string> take(std::string_view token) {
+    // The error, if the token is malformed or stands where it may not.
+    std::optional<DemoError> take(std::string_view token, int line) {
+        if (cut_) return DemoError{line, printableToken(token), "nothing may follow the cut token"};
+        const bool wait = token.starts_with(kWaitPrefix);
+        if (!pendingWait_.empty() && (wait || token.starts_with(kCutPrefix))) return danglingWait();
+        if (wait) {
+            pendingWait_ = token;
+            pendingWaitLine_ = line;
+        }
+        if (const auto problem = takeToken(token)) return DemoError{line, printableToken(token), *problem};
+        return std::nullopt;
+    }
+
+    // The error, if the text ends where it may not.
+    std::optional<DemoError> finish() const {
+        if (!pendingWait_.empty()) return danglingWait();
+        return std::nullopt;
+    }
+
+    std::size_t items = 0;
+    std::size_t presses = 0;
+
+private:
+    std::optional<std::string> takeToken(std::string_view token) {
         if (token[0] == '@') {
             const auto ticks = parseTimeToken(token);
             if (!ticks) return "a time of day must be @ followed by a whole number 0-1573039";
             add({DemoItem::Kind::timeOfDay, 0, *ticks});
+            return std::nullopt;
+        }
+        if (token.starts_with(kWaitPrefix)) {
+            const auto milliseconds = numberAfter(token, kWaitPrefix, kMaxWaitMilliseconds);
+            if (!milliseconds) return "a wait must be WAIT: followed by a whole number 0-86400000";
+            add({DemoItem::Kind::wait, 0, *milliseconds});
+            return std::nullopt;
+        }
+        if (token.starts_with(kCutPrefix)) {
+            const auto pauses = numberAfter(token, kCutPrefix, kMaxRepeat);
+            if (!pauses) return "a cut must be CUT: followed by a whole number 0-4294967295";
+            cut_ = true;
+            if (script_ != nullptr) script_->cutAfterPauses = *pauses;
             return std::nullopt;
         }
         if (token[0] == '.' && token.size() > 1) {
@@ -141,11 +187,8 @@ public:
         return takePoll(token, 1);
     }
 
-    std::size_t items = 0;
-    std::size_t presses = 0;
-
-private:
     std::optional<std::string> takePoll(std::string_view token, std::uint32_t repeat) {
+        pendingWait_ = {};
         if (lastPoll_ == token && repeat <= kMaxRepeat - lastRepeat_) {
             lastRepeat_ += repeat;
             if (script_ != nullptr) script_->items.back().number = lastRepeat_;
@@ -171,9 +214,16 @@ private:
         lastPoll_ = {};
     }
 
+    DemoError danglingWait() const {
+        return {pendingWaitLine_, printableToken(pendingWait_), "a wait must stand before a poll token"};
+    }
+
     DemoScript* script_;
     std::string_view lastPoll_;  // the token of the last item when it is a poll ("." for any empty one)
     std::uint32_t lastRepeat_ = 0;
+    std::string_view pendingWait_;  // a wait token still waiting for its poll token
+    int pendingWaitLine_ = 0;
+    bool cut_ = false;
 };
 
 // Gives each token of the text to the builder, in order; the first malformed one is the error.
@@ -192,19 +242,15 @@ std::optional<DemoError> buildScript(std::string_view text, ScriptBuilder& build
         }
         const std::size_t start = i;
         while (i < text.size() && !isBlank(text[i]) && text[i] != '#') ++i;
-        const std::string_view token = text.substr(start, i - start);
-        if (const auto problem = builder.take(token)) return DemoError{line, printableToken(token), *problem};
+        if (auto error = builder.take(text.substr(start, i - start), line)) return error;
     }
-    return std::nullopt;
+    return builder.finish();
 }
 
 }  // namespace
 
 std::optional<std::uint32_t> parseTimeToken(std::string_view token) {
-    if (token.empty() || token[0] != '@' || !isDigits(token.substr(1))) return std::nullopt;
-    const auto ticks = parseDecimal<std::uint64_t>(token.substr(1));
-    if (!ticks || *ticks > kMaxTimeOfDayTicks) return std::nullopt;
-    return static_cast<std::uint32_t>(*ticks);
+    return numberAfter(token, "@", kMaxTimeOfDayTicks);
 }
 
 std::optional<std::vector<KeyPress>> parsePollToken(std::string_view token) {
@@ -241,20 +287,32 @@ std::variant<DemoScript, DemoError> parseDemo(std::string_view text) {
     return script;
 }
 
-void DemoReader::takeTimeTokens() {
-    while (index_ < script_.items.size() && script_.items[index_].kind == DemoItem::Kind::timeOfDay) {
-        timeOfDay_ = script_.items[index_].number;
-        ++index_;
+DemoReader::DemoReader(const DemoScript& script) : script_(script) {
+    pollsEnd_ = script.items.size();
+    while (pollsEnd_ > 0 && script.items[pollsEnd_ - 1].kind != DemoItem::Kind::poll) --pollsEnd_;
+}
+
+void DemoReader::takeTokensBeforePoll() {
+    for (; index_ < script_.items.size(); ++index_) {
+        const DemoItem& item = script_.items[index_];
+        if (item.kind == DemoItem::Kind::poll) return;
+        if (item.kind == DemoItem::Kind::timeOfDay) timeOfDay_ = item.number;
+        if (item.kind == DemoItem::Kind::wait) wait_ = item.number;
     }
 }
 
 std::uint32_t DemoReader::readTimeOfDay() {
-    takeTimeTokens();
+    takeTokensBeforePoll();
     return timeOfDay_;
 }
 
+std::optional<std::uint32_t> DemoReader::waitBeforeNextPoll() {
+    takeTokensBeforePoll();
+    return wait_;
+}
+
 const std::vector<KeyPress>* DemoReader::nextPoll() {
-    takeTimeTokens();
+    takeTokensBeforePoll();
     if (index_ >= script_.items.size()) return nullptr;
     const DemoItem& item = script_.items[index_];
     const auto first = script_.presses.begin() + static_cast<std::ptrdiff_t>(firstPress_);
@@ -264,7 +322,14 @@ const std::vector<KeyPress>* DemoReader::nextPoll() {
         firstPress_ += item.presses;
         ++index_;
     }
+    wait_.reset();
+    pausesSincePoll_ = 0;
     return &presses_;
+}
+
+bool DemoReader::pauseEndsRun() {
+    ++pausesSincePoll_;
+    return script_.cutAfterPauses && pausesSincePoll_ == *script_.cutAfterPauses && index_ >= pollsEnd_;
 }
 
 namespace {
@@ -317,7 +382,16 @@ void DemoWriter::timeOfDay(std::uint32_t ticks) {
     writeToken("@" + std::to_string(ticks));
 }
 
+void DemoWriter::wait(std::uint32_t milliseconds) {
+    pendingWait_ = std::min(milliseconds, kMaxWaitMilliseconds);
+}
+
 void DemoWriter::poll(std::string_view token) {
+    if (pendingWait_) {
+        flushDots();
+        writeToken(std::string(kWaitPrefix) + std::to_string(*pendingWait_));
+        pendingWait_.reset();
+    }
     if (token == ".") {
         if (++pendingDots_ == 0xFFFFFFFFULL) flushDots();  // the most one ".N" may count
         return;
@@ -328,9 +402,17 @@ void DemoWriter::poll(std::string_view token) {
 }
 
 void DemoWriter::finish() {
+    pendingWait_.reset();  // its poll never came
     flushDots();
     held_ += '\n';
     handOver();
+}
+
+void DemoWriter::finishCut(std::uint32_t pausesSinceLastPoll) {
+    pendingWait_.reset();
+    flushDots();
+    writeToken(std::string(kCutPrefix) + std::to_string(pausesSinceLastPoll));
+    finish();
 }
 
 }  // namespace nova

@@ -20,19 +20,25 @@ namespace nova {
 // One entry of a script in 8 bytes, and a run of identical polls is one entry, so a
 // script never needs more than a few times the size of its text.
 struct DemoItem {
-    enum class Kind : std::uint8_t { timeOfDay, poll };
+    enum class Kind : std::uint8_t { timeOfDay, poll, wait };
     Kind kind = Kind::poll;
     std::uint16_t presses = 0;  // poll: how many; they stand in DemoScript::presses, item after item
-    std::uint32_t number = 1;   // timeOfDay: the ticks; poll: how many polls in a row find these presses
+    std::uint32_t number = 1;   // timeOfDay: the ticks; poll: how many polls in a row find these
+                                // presses; wait: milliseconds
 };
 
 struct DemoScript {
     std::vector<DemoItem> items;
     std::vector<KeyPress> presses;  // the presses of every poll item, in order, oldest first
+    // A recording of a run that was interrupted: the pauses the game had started since
+    // its last poll when it was cut (CUT:N).
+    std::optional<std::uint32_t> cutAfterPauses;
 };
 
 // The most presses one poll token may join (far beyond the key queue's 15).
 inline constexpr std::size_t kMaxPressesPerPoll = 0xFFFF;
+// The longest wait a demo records (a day); a longer one is written as this.
+inline constexpr std::uint32_t kMaxWaitMilliseconds = 86'400'000;
 
 struct DemoError {
     int line = 0;
@@ -56,17 +62,27 @@ std::string pollTokenText(const std::vector<KeyPress>& presses);
 // Reads a demo script in order, as the polls and the time-of-day readings ask for it.
 class DemoReader {
 public:
-    explicit DemoReader(const DemoScript& script) : script_(script) {}
+    explicit DemoReader(const DemoScript& script);
 
     // The time of day after taking every "@N" that stands next.
     std::uint32_t readTimeOfDay();
     // The presses of the next poll token, or nothing when the script is used up.
     const std::vector<KeyPress>* nextPoll();
+    // The time the player made the game wait (WAIT:MS, in milliseconds) before the next
+    // poll token, if the recording says.
+    std::optional<std::uint32_t> waitBeforeNextPoll();
+    // To be called at every pause the game starts: true when the recording was cut at
+    // this pause (every poll token is used, and this is the Nth pause since the last one
+    // of a CUT:N), where the replay ends to show the screen seen when the run was cut.
+    bool pauseEndsRun();
 
 private:
-    void takeTimeTokens();
+    void takeTokensBeforePoll();
 
     const DemoScript& script_;
+    std::size_t pollsEnd_ = 0;  // the index after the last poll item
+    std::uint64_t pausesSincePoll_ = 0;
+    std::optional<std::uint32_t> wait_;  // before the next poll
     std::size_t index_ = 0;
     std::uint32_t usedOfItem_ = 0;
     std::size_t firstPress_ = 0;  // of the item at index_
@@ -82,8 +98,14 @@ public:
     explicit DemoWriter(std::FILE* file);
     void timeOfDay(std::uint32_t ticks);
     void poll(std::string_view token);
+    // How long the game waited for the player before the next poll, whose press ended the
+    // wait. Written just before that poll's token; dropped if the run ends first.
+    void wait(std::uint32_t milliseconds);
     // Writes what is held back and flushes; the file stays open for the caller to close.
     void finish();
+    // Ends an interrupted run the same way, with a cut token (CUT:N) saying how many pauses
+    // the game had started since its last poll, so a replay stops at the screen then seen.
+    void finishCut(std::uint32_t pausesSinceLastPoll);
 
     // The system's reason for the first write that failed ("No space left on device"),
     // nothing while all went well. After a failure nothing more is written, and the file
@@ -98,6 +120,7 @@ private:
     std::FILE* file_;
     std::string held_;  // whole tokens not yet handed to the file
     std::uint64_t pendingDots_ = 0;
+    std::optional<std::uint32_t> pendingWait_;
     int tokensOnLine_ = 0;
     long long wholeLength_;  // the file's length after the last write that succeeded
     std::optional<std::string> failure_;

@@ -31,6 +31,7 @@ void DemoKeySource::deliverPresses(Keyboard& keyboard) {
 
 HeadlessRig::HeadlessRig(DemoScript script) : script_(std::move(script)) {
     keyboard_.attach(keys_);
+    pacing_.setObserver(&cutPause_);
     clock_.listen([this](std::chrono::nanoseconds span) { sound_.passTime(span); });
 }
 
@@ -40,8 +41,29 @@ void HeadlessRig::playSoundThrough(VirtualClock::Listener render) {
     sound_.setWaitEndedHook([this] { pacing_.restart(); });
 }
 
+void CutPauseWatch::seeded(std::uint32_t state) {
+    if (next != nullptr) next->seeded(state);
+}
+
+void CutPauseWatch::paused(int units) {
+    if (next != nullptr) next->paused(units);
+    if (reader_.pauseEndsRun()) throw RunEnd{EndReason::keys};
+}
+
+void CutPauseWatch::toneRequested(int frequency, double ticks) {
+    if (next != nullptr) next->toneRequested(frequency, ticks);
+}
+
+void CutPauseWatch::beeped() {
+    if (next != nullptr) next->beeped();
+}
+
+void CutPauseWatch::musicPlayed(std::string_view music) {
+    if (next != nullptr) next->musicPlayed(music);
+}
+
 void HeadlessRig::setObserver(RunObserver* observer) {
-    pacing_.setObserver(observer);
+    cutPause_.next = observer;
     sound_.setObserver(observer);
 }
 

@@ -15,6 +15,7 @@
 #include "console/keyboard.h"
 #include "console/pacing.h"
 #include "console/run_end.h"
+#include "console/run_observer.h"
 #include "console/services.h"
 #include "console/sound.h"
 #include "platform/demo_file.h"
@@ -56,6 +57,23 @@ private:
     std::uint64_t polls_ = 0;
 };
 
+// Passes on what the pacing reports, and ends the run at the pause where the demo's
+// recording was cut (CUT:N), so that a replay stops at the screen seen then.
+class CutPauseWatch : public RunObserver {
+public:
+    explicit CutPauseWatch(DemoReader& reader) : reader_(reader) {}
+    RunObserver* next = nullptr;
+
+    void seeded(std::uint32_t state) override;
+    void paused(int units) override;
+    void toneRequested(int frequency, double ticks) override;
+    void beeped() override;
+    void musicPlayed(std::string_view music) override;
+
+private:
+    DemoReader& reader_;
+};
+
 // A complete set of services with virtual time, fed by a demo script.
 class HeadlessRig {
 public:
@@ -83,6 +101,7 @@ private:
     VirtualClock clock_{reader_};
     Pacing pacing_{clock_};
     DemoKeySource keys_{reader_};
+    CutPauseWatch cutPause_{reader_};
     Services services_{console_, keyboard_, sound_, clock_, pacing_};
 };
 
