@@ -130,7 +130,10 @@
       } else {
         args.push('--record', kRecordingPath);
       }
-      if (new URLSearchParams(location.search).has('mute')) args.push('--mute');
+      const query = new URLSearchParams(location.search);
+      if (query.has('mute')) args.push('--mute');
+      if (query.has('speed') && mode === 'play') args.push('--speed', query.get('speed'));
+      if (query.has('pace')) args.push('--pace', query.get('pace'));
       canvas.focus();
       instance.callMain(args);
     }, (error) => fail('The game could not be loaded: ' + error));

@@ -1,5 +1,6 @@
 // Entry point of the page: the page's script starts it with the same command line as the
-// native game (--record FILE, --replay FILE, --mute; the files live in the page's memory)
+// native game (--record FILE, --replay FILE, --speed N, --pace PERCENT, --mute; the files
+// live in the page's memory)
 // and is told how the run ended. The live runner plays it, as it plays the terminal.
 #include <emscripten.h>
 
@@ -52,7 +53,14 @@ int main(int argc, char** argv) {
     auto font = nova::loadCp437Font();
     if (const auto* problem = std::get_if<nova::FontError>(&font)) return fail(problem->problem);
     nova::PageFrontEnd page(std::get<nova::Cp437Font>(font));
-    const int status = nova::runLive(page, {recording.get(), demo ? &*demo : nullptr, line.mute, nova::openPageAudio});
+    nova::LiveOptions options;
+    options.recording = recording.get();
+    options.replay = demo ? &*demo : nullptr;
+    options.mute = line.mute;
+    options.openAudio = nova::openPageAudio;
+    options.speedKey = line.speedKey;
+    options.pacePercent = line.pacePercent;
+    const int status = nova::runLive(page, options);
     page_ended(status);
     return status;
 }
