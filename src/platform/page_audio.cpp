@@ -37,7 +37,19 @@ public:
     void setPaused(bool paused) override {
         paused_ = paused;
         // On the clock, counting starts afresh: the player stood still meanwhile.
-        if (!paused && !wave_ && !closed_) sound_.runOnClock(clock_);
+        if (!paused && !streaming() && !closed_) sound_.runOnClock(clock_);
+    }
+    // The stream stops taking the player on before the clock does, and the other way round;
+    // one thread runs both, so they never move it at once anyway.
+    void setSilent(bool silent) override {
+        if (silent == silent_) return;
+        silent_ = silent;
+        if (closed_) return;
+        if (streaming()) {
+            sound_.runOnAudioStream(clock_);
+        } else {
+            sound_.runOnClock(clock_);
+        }
     }
 
     // The wave goes on rendering the idle player's silence, so its last fade is heard whole.
@@ -50,13 +62,13 @@ public:
     void streamStarted(int sampleRate) {
         if (mute_ || closed_ || wave_) return;
         wave_ = std::make_unique<SquareWave>(sound_.player(), sampleRate);
-        sound_.runOnAudioStream(clock_);
+        if (!silent_) sound_.runOnAudioStream(clock_);
     }
 
     // The next `frames` samples; silence while nothing is heard or the game is paused.
     const float* render(int frames) {
         samples_.resize(static_cast<std::size_t>(std::max(frames, 0)));
-        if (wave_ && !paused_) {
+        if (wave_ && !silent_ && !paused_) {
             wave_->render(std::span<float>(samples_));
         } else {
             std::fill(samples_.begin(), samples_.end(), 0.0f);
@@ -65,12 +77,15 @@ public:
     }
 
 private:
+    bool streaming() const { return wave_ != nullptr && !silent_; }
+
     Sound& sound_;
     Clock& clock_;
     const bool mute_;
     const std::string reason_;
     const std::string noReason_;
     bool paused_ = false;
+    bool silent_ = false;  // a replay watched faster or slower than it was played
     bool closed_ = false;
     std::unique_ptr<SquareWave> wave_;
     std::vector<float> samples_;
