@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/run_end.h"
@@ -129,26 +132,88 @@ TEST(ConsoleTest, RequestOutsideALimitShowsTheErrorAndEndsTheRun) {
 }
 
 // The hashes were worked out apart from the console, by a few lines of Python doing 64-bit
-// FNV-1a over glyph then attribute of each cell, row by row.
+// FNV-1a over glyph then attribute of each cell, row by row, of what each screen must hold.
 TEST(ConsoleTest, HashIsFnv1aOverGlyphsAndAttributes) {
     struct Case {
-        const char* what;
-        int row;
-        Foreground foreground;
-        PcColour background;
+        const char* screen;
+        void (*draw)(Console&);
         std::uint64_t hash;
     };
     const Case cases[] = {
-        {"grey A in the corner", 1, PcColour::lightGrey, PcColour::black, 0xd0731a3d14de7a84ULL},
-        {"yellow on blue A in the corner", 1, PcColour::yellow, PcColour::blue, 0x036537fe2df359d7ULL},
-        {"grey A on row 2", 2, PcColour::lightGrey, PcColour::black, 0xf13a512ff136f804ULL},
+        {"blank", [](Console&) {}, 0x4915b93824ccc865ULL},
+        {"grey A in the corner", [](Console& console) { console.printAt(1, 1, "A"); }, 0xd0731a3d14de7a84ULL},
+        {"yellow on blue A in the corner",
+         [](Console& console) {
+             console.setColour(PcColour::yellow, PcColour::blue);
+             console.printAt(1, 1, "A");
+         },
+         0x036537fe2df359d7ULL},
+        {"grey A on row 2", [](Console& console) { console.printAt(2, 1, "A"); }, 0xf13a512ff136f804ULL},
+        {"cleared in yellow on blue",
+         [](Console& console) {
+             console.setColour(PcColour::yellow, PcColour::blue);
+             console.clearScreen();
+         },
+         0x4289105730198da5ULL},
+        {"a word at the top left", [](Console& console) { console.printAt(1, 1, "NOVA-GATE"); }, 0x8d2ee67628cb05a1ULL},
+        {"blinking shades mid-screen",
+         [](Console& console) {
+             console.setColour(blinking(PcColour::red), PcColour::red);
+             console.printAt(12, 40, "\xB0\xDB");
+         },
+         0xb163ef27d32ad822ULL},
+        {"first and last rows",
+         [](Console& console) {
+             console.setColour(PcColour::white, PcColour::black);
+             console.locate(1, 1);
+             console.printText("<");
+             console.locate(25, 79);
+             console.printText(">");
+         },
+         0x1b6ca6c3fcdfcda7ULL},
     };
-    EXPECT_EQ(Console().hash(), 0x4915b93824ccc865ULL);  // blanks in grey on black
     for (const Case& c : cases) {
         Console console;
-        console.setColour(c.foreground, c.background);
-        console.printAt(c.row, 1, "A");
-        EXPECT_EQ(console.hash(), c.hash) << c.what;
+        c.draw(console);
+        EXPECT_EQ(console.hash(), c.hash) << c.screen;
+    }
+}
+
+// FNV-1a over the cells as they stand, written out here on its own.
+std::uint64_t referenceHash(const Console& console) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (int row = 1; row <= Console::kRows; ++row) {
+        for (int column = 1; column <= Console::kColumns; ++column) {
+            hash = (hash ^ console.cell(row, column).glyph) * 0x100000001b3ULL;
+            hash = (hash ^ console.cell(row, column).attribute) * 0x100000001b3ULL;
+        }
+    }
+    return hash;
+}
+
+// The console hashes again only what changed since it last hashed; whatever the mix of
+// prints, scrolls and clears in between, the hash is the one of the whole screen.
+TEST(ConsoleTest, HashAfterChangesIsTheWholeScreensHash) {
+    std::mt19937 random(7);
+    const auto roll = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    Console console;
+    for (int step = 0; step < 3000; ++step) {
+        switch (roll(0, 19)) {
+            case 0: console.clearScreen(); break;
+            case 1: console.printAt(roll(23, 25), 1, "scrolls"); break;
+            case 2:
+                console.setForeground(roll(0, 31));
+                console.setBackground(roll(0, 15));
+                break;
+            case 3: console.printAt(roll(1, 25), roll(1, 80), ""); break;  // a new line only
+            default: {
+                const std::string text(static_cast<std::size_t>(roll(1, 6)), static_cast<char>(roll(32, 255)));
+                console.locate(roll(1, 25), roll(1, 80));
+                console.printText(text);
+            }
+        }
+        if (roll(0, 2) != 0) continue;
+        ASSERT_EQ(console.hash(), referenceHash(console)) << "step " << step;
     }
 }
 

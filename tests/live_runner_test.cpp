@@ -3,13 +3,18 @@
 // whose start fails leaving the disk as it was.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/headless.h"
 #include "platform/live.h"
@@ -38,7 +43,10 @@ public:
         if (next_ >= script.size()) return {};
         return script[next_++];
     }
-    void waitUntil(const Console&, std::optional<std::chrono::nanoseconds>) override {}
+    // As a device would: asleep until the deadline; without one, until the next entry.
+    void waitUntil(const Console&, std::optional<std::chrono::nanoseconds> deadline) override {
+        if (deadline) std::this_thread::sleep_until(std::chrono::steady_clock::time_point(*deadline));
+    }
     void showStatus(std::string_view text) override { statuses.emplace_back(text); }
 
 private:
@@ -113,6 +121,53 @@ TEST(LiveRunnerTest, AFailedStartLeavesAnOldDemoAndRemovesANewFile) {
     EXPECT_EQ(contentOf(old), "@11 . 9\n");
     EXPECT_FALSE(fs::exists(fresh));
     fs::remove(old);
+}
+
+// The disk fills during play (here: a file-size limit of a few tokens): the game plays on,
+// the player is told once the front-end is closed, and what was written still replays.
+TEST(LiveRunnerTest, ARecordingThatCannotBeWrittenIsReportedAndStaysADemo) {
+    const fs::path path = scratchFile("full.demo");
+    int messages[2];
+    ASSERT_EQ(::pipe(messages), 0);  // not a file: the size limit would cut the message too
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+        const rlimit limit{90, 90};  // the header and not a token more
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::dup2(messages[1], STDERR_FILENO);
+        auto recording = std::get<std::unique_ptr<Recording>>(Recording::open(path));
+        ScriptedFrontEnd frontEnd;
+        FrontEndInput speed;
+        speed.presses = {KeyPress::character('9')};
+        frontEnd.script = {{}, speed};
+        for (int step = 0; step < 40; ++step) {
+            FrontEndInput steer;
+            steer.presses = {KeyPress::character(step % 2 == 0 ? '4' : '6')};
+            frontEnd.script.push_back(steer);
+        }
+        FrontEndInput interrupt;
+        interrupt.interruptSignal = SIGINT;
+        frontEnd.script.push_back(interrupt);
+        const int status = runLive(frontEnd, {recording.get(), nullptr, true, {}});
+        std::fflush(stderr);
+        ::_exit(status);
+    }
+    ::close(messages[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(messages[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(got));
+    ::close(messages[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+    EXPECT_NE(said.find("the demo was not fully written to '" + path.string() + "': File too large"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    const std::string demo = contentOf(path);
+    EXPECT_LE(demo.size(), 90u);
+    EXPECT_TRUE(std::holds_alternative<DemoScript>(parseDemo(demo))) << demo;
+    fs::remove(path);
 }
 
 TEST(RecordingTest, RefusesWhatIsNotARegularFile) {

@@ -89,20 +89,52 @@ TEST(PacingTest, DeadlinesRunOnSoDrawingTimeDoesNotDrift) {
     EXPECT_EQ(clock.time - start, 100 * 20ms + 3ms);
 }
 
-TEST(PacingTest, WaitsAndLongStallsStartTheDeadlineAfresh) {
+// Where each of a run of 20 ms pauses ends, when the first is found `late` after the
+// deadline of the pause before it.
+std::vector<std::chrono::nanoseconds> pauseEndsAfterLateness(std::chrono::nanoseconds late, int pauses) {
+    FakeClock clock;
+    Pacing pacing(clock);
+    pacing.pause(1, 4000);  // the deadline the lateness is measured from
+    const auto deadline = clock.time;
+    clock.time += late;
+    std::vector<std::chrono::nanoseconds> ends;
+    for (int pause = 0; pause < pauses; ++pause) {
+        pacing.pause(1, 4000);
+        ends.push_back(clock.time - deadline);
+    }
+    return ends;
+}
+
+TEST(PacingTest, ALatePauseIsCaughtUpByThePausesAfterIt) {
+    using Ends = std::vector<std::chrono::nanoseconds>;
+    // 50 ms late: the next two deadlines have passed already, the third is 10 ms ahead.
+    EXPECT_EQ(pauseEndsAfterLateness(50ms, 5), (Ends{50ms, 50ms, 60ms, 80ms, 100ms}));
+    // Just within the bound, the whole second is caught up, the pace unchanged after it.
+    const Ends ends = pauseEndsAfterLateness(Pacing::kCatchUpLimit, 52);
+    EXPECT_EQ(ends[48], Pacing::kCatchUpLimit);
+    EXPECT_EQ(ends[49], Pacing::kCatchUpLimit);
+    EXPECT_EQ(ends[50], Pacing::kCatchUpLimit + 20ms);
+    EXPECT_EQ(ends[51], Pacing::kCatchUpLimit + 40ms);
+}
+
+TEST(PacingTest, LatenessBeyondTheBoundStartsThePaceAfresh) {
+    using Ends = std::vector<std::chrono::nanoseconds>;
+    const auto late = Pacing::kCatchUpLimit + 1ms;
+    EXPECT_EQ(pauseEndsAfterLateness(late, 3), (Ends{late + 20ms, late + 40ms, late + 60ms}));
+    // Stopped with Ctrl-Z for five seconds: no burst of empty pauses afterwards.
+    EXPECT_EQ(pauseEndsAfterLateness(5s, 2), (Ends{5s + 20ms, 5s + 40ms}));
+}
+
+TEST(PacingTest, RestartStartsThePaceAfresh) {
     FakeClock clock;
     Pacing pacing(clock);
     pacing.pause(1, 4000);
-    clock.time += 2s;  // a wait for a key
+    clock.time += 300ms;  // a wait for a key, well within the bound
     pacing.restart();
     const auto before = clock.time;
     pacing.pause(1, 4000);
-    EXPECT_EQ(clock.time - before, 20ms);
-
-    clock.time += 5s;  // stopped with Ctrl-Z: no burst of empty pauses afterwards
-    const auto resumed = clock.time;
     pacing.pause(1, 4000);
-    EXPECT_EQ(clock.time - resumed, 20ms);
+    EXPECT_EQ(clock.time - before, 40ms);
 }
 
 struct Events : RunObserver {

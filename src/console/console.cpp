@@ -27,9 +27,18 @@ void Console::printText(std::string_view text) {
     ++revision_;
     if (column_ - 1 + static_cast<int>(text.size()) > kColumns) newLine();
     for (char c : text) {
-        cells_[index(row_, column_)] = Cell{static_cast<std::uint8_t>(c), attribute_};
+        put(row_, column_, Cell{static_cast<std::uint8_t>(c), attribute_});
         if (++column_ > kColumns) newLine();
     }
+}
+
+// A cell written again as it was leaves the hash as it was: the game redraws much that
+// has not moved.
+void Console::put(int row, int column, Cell cell) {
+    Cell& target = cells_[index(row, column)];
+    if (target == cell) return;
+    target = cell;
+    markChanged(row);
 }
 
 void Console::printNumber(int value) { printText(numberText(value)); }
@@ -47,6 +56,7 @@ void Console::newLine() {
 }
 
 void Console::scrollUp() {
+    markChanged(1);
     std::copy(cells_.begin() + index(2, 1), cells_.begin() + index(25, 1), cells_.begin());
     std::fill(cells_.begin() + index(24, 1), cells_.begin() + index(25, 1), Cell{' ', attribute_});
 }
@@ -70,6 +80,7 @@ void Console::setColour(Foreground foreground, PcColour background) {
 void Console::clearScreen() {
     ++revision_;
     cells_.fill(Cell{' ', attribute_});
+    markChanged(1);
     row_ = 1;
     column_ = 1;
 }
@@ -88,12 +99,18 @@ void Console::failLimit(LimitError which) {
 }
 
 std::uint64_t Console::hash() const {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const Cell& cell : cells_) {
-        hash = (hash ^ cell.glyph) * 0x100000001b3ULL;
-        hash = (hash ^ cell.attribute) * 0x100000001b3ULL;
+    constexpr std::uint64_t kPrime = 0x100000001b3ULL;
+    for (int row = firstChangedRow_; row <= kRows; ++row) {
+        std::uint64_t hash = rowHashes_[row - 1];
+        for (int column = 1; column <= kColumns; ++column) {
+            const Cell& cell = cells_[index(row, column)];
+            hash = (hash ^ cell.glyph) * kPrime;
+            hash = (hash ^ cell.attribute) * kPrime;
+        }
+        rowHashes_[row] = hash;
     }
-    return hash;
+    firstChangedRow_ = kRows + 1;
+    return rowHashes_[kRows];
 }
 
 }  // namespace nova

@@ -43,9 +43,11 @@ inline constexpr std::chrono::nanoseconds kPauseStep = std::chrono::microseconds
 
 class Pacing {
 public:
-    // Lateness after which a pause starts afresh instead of catching up (a stopped
-    // terminal, a machine too slow for the chosen speed).
-    static constexpr std::chrono::nanoseconds kCatchUpLimit = std::chrono::milliseconds(100);
+    // A pause found late by up to this much (a loaded machine, a slow frame) keeps its
+    // deadline, and the pauses after it are shortened until the game is back on its pace.
+    // Later than that, the process was stopped or the machine cannot keep the chosen
+    // speed: the pace starts afresh from now instead of rushing through what was lost.
+    static constexpr std::chrono::nanoseconds kCatchUpLimit = std::chrono::seconds(1);
 
     explicit Pacing(Clock& clock) : clock_(clock) {}
     void setObserver(RunObserver* observer) { observer_ = observer; }
@@ -56,7 +58,8 @@ public:
 
     // Waits floor(units x speedUnit) steps; none when that is below 1.
     void pause(int units, int speedUnit);
-    // After a wait for a key or a tune the next pause measures from now.
+    // After a wait for a key or a tune, or a stop of the process, the next pause
+    // measures from now.
     void restart() { hasDeadline_ = false; }
 
     static std::int64_t pauseSteps(int units, int speedUnit);

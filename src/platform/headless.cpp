@@ -104,32 +104,35 @@ std::string hex64(std::uint64_t value) {
     return text;
 }
 
-// Writes trace lines and screen dumps as the run goes.
+// Writes trace lines and screen dumps as the run goes. Attached only when either is
+// asked for, and builds a line (the screen hash above all) only for a trace.
 class TraceWriter : public RunObserver {
 public:
     TraceWriter(const Console& console, HeadlessOptions options, const TextSink& out)
         : console_(console), options_(options), out_(out) {}
 
     void seeded(std::uint32_t state) override {
+        if (!options_.trace) return;
         char text[32];
         std::snprintf(text, sizeof text, "seed %08" PRIx32 "\n", state);
-        line(text);
+        out_(text);
     }
     void paused(int units) override {
-        line("pause " + std::to_string(units) + " " + hex64(console_.hash()) + "\n");
+        if (options_.trace) out_("pause " + std::to_string(units) + " " + hex64(console_.hash()) + "\n");
         if (options_.dump) out_(screenDump(console_));
     }
     void toneRequested(int frequency, double ticks) override {
-        line("tone " + std::to_string(frequency) + " " + std::to_string(static_cast<long long>(ticks)) + "\n");
+        if (!options_.trace) return;
+        out_("tone " + std::to_string(frequency) + " " + std::to_string(static_cast<long long>(ticks)) + "\n");
     }
-    void beeped() override { line("beep\n"); }
-    void musicPlayed(std::string_view music) override { line("music \"" + std::string(music) + "\"\n"); }
+    void beeped() override {
+        if (options_.trace) out_("beep\n");
+    }
+    void musicPlayed(std::string_view music) override {
+        if (options_.trace) out_("music \"" + std::string(music) + "\"\n");
+    }
 
 private:
-    void line(const std::string& text) {
-        if (options_.trace) out_(text);
-    }
-
     const Console& console_;
     HeadlessOptions options_;
     const TextSink& out_;
@@ -140,7 +143,7 @@ private:
 EndReason runHeadless(DemoScript script, HeadlessOptions options, const TextSink& out) {
     HeadlessRig rig(std::move(script));
     TraceWriter writer(rig.console(), options, out);
-    rig.setObserver(&writer);
+    if (options.trace || options.dump) rig.setObserver(&writer);
     for (HeadlessSink* sink : options.sinks) sink->started(rig);
     GameState game;
     EndReason reason = EndReason::quit;

@@ -174,7 +174,7 @@ int exitStatusOf(const RunEnd& end) {
         case EndReason::keys:
         case EndReason::quit: return 0;
         case EndReason::error: return 1;
-        case EndReason::interrupted: return 128 + end.signal;
+        case EndReason::interrupted: return kSignalStatusBase + end.signal;
     }
     return 1;
 }

@@ -24,5 +24,6 @@ struct LiveOptions {
 // start (nothing was written), 3 played but the recording failed, 128 + N ended by
 // signal N (or by closing the window: SIGINT's).
 int runLive(FrontEnd& frontEnd, const LiveOptions& options);
+inline constexpr int kSignalStatusBase = 128;
 
 }  // namespace nova

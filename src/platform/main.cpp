@@ -1,5 +1,8 @@
 // Entry point: reads the command line and wires a front-end to the game.
+#include <pthread.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -58,6 +61,18 @@ int runHeadless(nova::DemoScript script, const nova::CommandLine& line) {
     return finish(out, reason == nova::EndReason::error ? 1 : 0);
 }
 
+// The run was ended by a signal and has put everything in order: now the process ends as
+// that signal would have ended it, so whoever started the game sees the usual status.
+void endAsSignalled(int signo) {
+    std::signal(signo, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signo);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    std::fflush(nullptr);
+    std::raise(signo);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,5 +106,7 @@ int main(int argc, char** argv) {
         recording = std::get<std::unique_ptr<nova::Recording>>(std::move(opened));
     }
     nova::TerminalFrontEnd terminal;
-    return nova::runLive(terminal, {recording.get(), demo ? &*demo : nullptr, line.mute, nova::openSdlAudio});
+    const int status = nova::runLive(terminal, {recording.get(), demo ? &*demo : nullptr, line.mute, nova::openSdlAudio});
+    if (status > nova::kSignalStatusBase) endAsSignalled(status - nova::kSignalStatusBase);
+    return status;
 }

@@ -78,14 +78,14 @@ void Recording::abandon() {
 
 std::optional<std::string> Recording::finish() {
     if (file_ == nullptr) return std::nullopt;
-    if (writer_) writer_->finish();
-    const bool failed = std::ferror(file_) != 0;
-    const int error = errno;
-    const bool closeFailed = std::fclose(file_) != 0;
-    const int closeError = errno;
+    std::optional<std::string> failure;
+    if (writer_) {
+        writer_->finish();
+        failure = writer_->failure();
+    }
+    if (std::fclose(file_) != 0 && !failure) failure = std::strerror(errno);
     file_ = nullptr;
-    if (failed) return problem("the demo was not fully written to", error);
-    if (closeFailed) return problem("the demo was not fully written to", closeError);
+    if (failure) return "the demo was not fully written to '" + printable(path_) + "': " + *failure;
     return std::nullopt;
 }
 

@@ -36,11 +36,20 @@ ModeText gLeave;
 ModeText gEnter;
 std::terminate_handler gPreviousTerminate = nullptr;
 
-constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr std::array<int, 11> kHandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT,
-                                                 SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-std::array<struct sigaction, kHandledSignals.size()> gPrevious{};
+// Every signal whose default action ends the process, but for the faults below, asks the
+// game to stop: it gives the terminal back and finishes the recording in its own time.
+constexpr std::array<int, 13> kStopSignals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                              SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR};
+// Faults (and abort) cannot wait: the terminal is put back at once and the signal goes on.
+constexpr std::array<int, 7> kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+constexpr std::array<int, 3> kScreenSignals = {SIGWINCH, SIGTSTP, SIGCONT};
+// The real-time signals, SIGRTMIN to SIGRTMAX, also end the process by default; glibc only
+// knows their numbers at run time.
+constexpr std::size_t kMaxRealTimeSignals = 33;
+constexpr std::size_t kSlots = kStopSignals.size() + kFatalSignals.size() + kScreenSignals.size() + kMaxRealTimeSignals;
+std::array<struct sigaction, kSlots> gPrevious{};
+std::array<int, kSlots> gSlotSignal{};
+std::size_t gSlotsUsed = 0;
 bool gInstalled = false;
 
 void copyModeText(ModeText& to, const std::string& text) {
@@ -119,10 +128,30 @@ void onSuspend(int signo) {
     errno = savedErrno;
 }
 
+// A stop request that came with the SIGCONT (`kill %1`): still pending, or being handled
+// right now by the handler this one interrupted (which blocks its signal meanwhile).
+bool stopSignalArriving() {
+    sigset_t pending;
+    sigset_t blocked;
+    if (sigpending(&pending) != 0 || pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0) return false;
+    for (int signo : kStopSignals)
+        if (sigismember(&pending, signo) == 1 || sigismember(&blocked, signo) == 1) return true;
+    return false;
+}
+
 void onResume(int) {
     const int savedErrno = errno;
-    // Continued in the background, the terminal is not ours yet; `fg` continues us again.
-    if (gArmed != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp()) enterProgramMode();
+    // Continued in the background (`bg`), the terminal is not ours: the game stops again
+    // at once, as it would at its next key, before it can draw over the shell. A shell's
+    // `fg` sends SIGCONT only to a stopped job, so this is also how the game learns it is
+    // in front again. A game continued to be ended (`kill %1`) goes on to its end.
+    if (gArmed != 0) {
+        if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+            enterProgramMode();
+        } else if (gStopSignal == 0 && !stopSignalArriving()) {
+            raise(SIGTTIN);
+        }
+    }
     gResumed = 1;
     wake();
     errno = savedErrno;
@@ -143,11 +172,7 @@ void onTerminate() {
 
 void restoreAtExit() { restoreOnce(); }
 
-std::size_t slotOf(int signo) {
-    for (std::size_t slot = 0; slot < kHandledSignals.size(); ++slot)
-        if (kHandledSignals[slot] == signo) return slot;
-    return 0;
-}
+bool isRealTimeStop(int signo) { return signo >= SIGRTMIN && signo <= SIGRTMAX; }
 
 void installHandler(int signo, void (*handler)(int), int flags) {
     struct sigaction action {};
@@ -160,7 +185,9 @@ void installHandler(int signo, void (*handler)(int), int flags) {
 // A signal the program was started with ignored (nohup, a shell without job control)
 // stays ignored.
 void installUnlessIgnored(int signo, void (*handler)(int), int flags) {
-    struct sigaction& previous = gPrevious[slotOf(signo)];
+    if (gSlotsUsed == kSlots) return;
+    gSlotSignal[gSlotsUsed] = signo;
+    struct sigaction& previous = gPrevious[gSlotsUsed++];
     sigaction(signo, nullptr, &previous);
     if (previous.sa_handler == SIG_IGN) return;
     installHandler(signo, handler, flags);
@@ -182,7 +209,9 @@ bool installTerminalSignals() {
     gStopSignal = 0;
     gResized = 0;
     gResumed = 0;
+    gSlotsUsed = 0;
     for (int signo : kStopSignals) installUnlessIgnored(signo, onStopRequest, 0);
+    for (int signo = SIGRTMIN; isRealTimeStop(signo); ++signo) installUnlessIgnored(signo, onStopRequest, 0);
     installUnlessIgnored(SIGWINCH, onResize, 0);
     installUnlessIgnored(SIGTSTP, onSuspend, 0);
     installUnlessIgnored(SIGCONT, onResume, 0);
@@ -196,8 +225,7 @@ bool installTerminalSignals() {
 
 void removeTerminalSignals() {
     if (!gInstalled) return;
-    for (std::size_t slot = 0; slot < kHandledSignals.size(); ++slot)
-        sigaction(kHandledSignals[slot], &gPrevious[slot], nullptr);
+    for (std::size_t slot = 0; slot < gSlotsUsed; ++slot) sigaction(gSlotSignal[slot], &gPrevious[slot], nullptr);
     std::set_terminate(gPreviousTerminate);
     close(gWakeRead);
     close(gWakeWrite);

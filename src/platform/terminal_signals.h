@@ -1,5 +1,6 @@
-// The terminal's signal handling. Ctrl-C, SIGTERM and SIGHUP only set a flag and wake the
-// game, which then ends its run normally; a resize and a return from Ctrl-Z are flagged for a
+// The terminal's signal handling. Ctrl-C, SIGTERM, SIGHUP and every other signal that
+// would end the process only set a flag and wake the game, which then ends its run
+// normally; a resize and a return from Ctrl-Z are flagged for a
 // full redraw. Every other way out of the program (exit, std::terminate, a crash) puts the
 // terminal back with a few precomputed writes, since nothing else is safe at that point.
 #pragma once
@@ -33,7 +34,7 @@ void disarmTerminalRestore();
 int terminalWakeDescriptor();
 void drainTerminalWakes();
 
-// The signal that asked the program to stop (SIGINT, SIGTERM or SIGHUP), or 0.
+// The signal that asked the program to stop (SIGINT, SIGTERM, SIGHUP, SIGQUIT, ...), or 0.
 int terminalStopSignal();
 // True once after each resize, or return to the foreground after a stop.
 bool takeTerminalResize();

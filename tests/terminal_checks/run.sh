@@ -5,11 +5,11 @@
 # Needs tmux (exits 77, skipped, without it); no X, no sound server. Prints one line per
 # check and a closing count; exits non-zero when any check fails.
 #
-# Usage: tests/terminal_checks/run.sh path/to/nova-gate
+# Usage: tests/terminal_checks/run.sh path/to/nova-gate [check ...]   (default: all)
 set -uo pipefail
 
-if (($# != 1)) || [ ! -x "$1" ]; then
-    echo "usage: $0 path/to/nova-gate" >&2
+if (($# < 1)) || [ ! -x "$1" ]; then
+    echo "usage: $0 path/to/nova-gate [check ...]" >&2
     exit 2
 fi
 if ! command -v tmux >/dev/null; then
@@ -288,12 +288,149 @@ check_recording() {
     fi
 }
 
-check_play
-check_interrupts
-check_suspend
-check_small_terminal
-check_silent_pace
-check_recording
+# Signals beyond Ctrl-C, SIGTERM and SIGHUP that end a process by default: each gives the
+# terminal back first, then the process ends as the signal would have ended it.
+check_other_signals() {
+    local signal number
+    for signal in QUIT USR1 ALRM; do
+        number=$(kill -l "$signal")
+        open_window "sig$signal" 80 25
+        start_game "sig$signal" "$binary"
+        within 10 shows "sig$signal" "SETUP : ENTER SPEED" && signal_game "sig$signal" "$signal"
+        check_way_out "SIG$signal at the title screen" "sig$signal" $((128 + number))
+    done
+}
+
+# What is refused is refused before the terminal is touched: the shell's screen stays.
+check_refused_at_start() {
+    local name=refused fifo="$work/fifo"
+    mkfifo "$fifo"
+    open_window "$name" 80 25
+    "${tmux[@]}" send-keys -t "$name" "echo shell-output-stays" Enter
+    start_game "$name" env TERM=dumb "$binary"
+    if within 5 has_file "$work/$name.status" && [ "$(<"$work/$name.status")" = 2 ] && within 2 shows "$name" "'dumb' cannot place the cursor"; then
+        pass "TERM=dumb is refused with a message naming the terminal, exit status 2"
+    else
+        fail "TERM=dumb is refused" "$(screen_of "$name" | grep -v '^$' | tail -2 | tr '\n' '|')"
+    fi
+    for target in /dev/null "$fifo"; do
+        start_game "$name" "$binary" --record "$target"
+        if within 5 has_file "$work/$name.status" && [ "$(<"$work/$name.status")" = 2 ] &&
+            within 2 shows "$name" "cannot record to '$target'" && shows "$name" "shell-output-stays"; then
+            pass "--record $target is refused before the terminal is touched"
+        else
+            fail "--record $target is refused before the terminal is touched" "$(screen_of "$name" | grep -v '^$' | tail -2 | tr '\n' '|')"
+        fi
+    done
+}
+
+# The game alone in its job, as when started from the prompt, so Ctrl-Z stops it.
+start_alone() {  # name arguments...
+    local name=$1
+    shift
+    rm -f "$work/$name".*
+    "${tmux[@]}" send-keys -t "$name" -l "$(printf 'sh -c %q %q %q' 'echo $$ > "$0"; exec "$@"' "$work/$name.pid" "$binary") $*"
+    "${tmux[@]}" send-keys -t "$name" Enter
+}
+stopped() { within 5 shows "$1" "Stopped"; }
+hides() { ! shows "$1" "$2"; }
+unchanged_for() {  # name seconds: the screen does not move meanwhile
+    local before
+    before=$(screen_of "$1")
+    sleep "$2"
+    [ "$before" = "$(screen_of "$1")" ]
+}
+
+# Ctrl-Z and a resize in either order: after fg the game measures the terminal afresh.
+check_suspend_and_resize() {
+    local label
+    label="too small, Ctrl-Z, fg at the same size: the notice is back"
+    open_window sr1 70 20
+    start_alone sr1
+    if within 10 shows sr1 "needs a terminal of at least 80 x 25" && "${tmux[@]}" send-keys -t sr1 C-z && stopped sr1 &&
+        "${tmux[@]}" send-keys -t sr1 fg Enter && within 5 shows sr1 "needs a terminal of at least 80 x 25"; then
+        pass "$label"
+    else
+        fail "$label" "$(screen_of sr1 | grep -v '^$' | tail -2 | tr '\n' '|')"
+    fi
+    "${tmux[@]}" resize-window -t sr1 -x 80 -y 25
+    if within 5 shows sr1 "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t sr1 9 && within 5 shows sr1 "SPACE LIFE:"; then
+        pass "then grown to 80 x 25, the game shows and takes keys"
+    else
+        fail "then grown to 80 x 25, the game shows and takes keys" "$(screen_of sr1 | head -2 | tr '\n' '|')"
+    fi
+    "${tmux[@]}" send-keys -t sr1 C-c
+
+    label="Ctrl-Z at 80 x 25, shrunk to 70 x 20, fg: the notice shows and the game waits"
+    open_window sr2 80 25
+    start_alone sr2
+    if within 10 shows sr2 "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t sr2 C-z && stopped sr2 &&
+        "${tmux[@]}" resize-window -t sr2 -x 70 -y 20 && "${tmux[@]}" send-keys -t sr2 fg Enter &&
+        within 5 shows sr2 "needs a terminal of at least 80 x 25" && ! shows sr2 "SETUP"; then
+        pass "$label"
+    else
+        fail "$label" "$(screen_of sr2 | grep -v '^$' | tail -2 | tr '\n' '|')"
+    fi
+    "${tmux[@]}" send-keys -t sr2 C-c
+
+    label="Ctrl-Z at 60 x 20, grown to 80 x 25, fg: the game shows and takes keys"
+    open_window sr3 60 20
+    start_alone sr3
+    if within 10 shows sr3 "needs a terminal" && "${tmux[@]}" send-keys -t sr3 C-z && stopped sr3 &&
+        "${tmux[@]}" resize-window -t sr3 -x 80 -y 25 && "${tmux[@]}" send-keys -t sr3 fg Enter &&
+        within 5 shows sr3 "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t sr3 9 && within 5 shows sr3 "SPACE LIFE:"; then
+        pass "$label"
+    else
+        fail "$label" "$(screen_of sr3 | grep -v '^$' | tail -2 | tr '\n' '|')"
+    fi
+    "${tmux[@]}" send-keys -t sr3 C-c
+
+    label="bg after Ctrl-Z: nothing is drawn over the shell; fg brings the game back"
+    open_window sr4 80 25
+    start_alone sr4
+    if within 10 shows sr4 "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t sr4 C-z && stopped sr4 &&
+        "${tmux[@]}" send-keys -t sr4 bg Enter && sleep 1 && ! shows sr4 "SETUP" &&
+        [ "$("${tmux[@]}" display -p -t sr4 '#{alternate_on}')" = 0 ] &&
+        "${tmux[@]}" send-keys -t sr4 fg Enter && within 5 shows sr4 "SETUP : ENTER SPEED"; then
+        pass "$label"
+    else
+        fail "$label" "$(screen_of sr4 | grep -v '^$' | tail -2 | tr '\n' '|')"
+    fi
+    "${tmux[@]}" send-keys -t sr4 C-c
+}
+
+# Ctrl-P stops the game where it is, says so below the screen, and goes on when pressed
+# again; the pause leaves no trace in the recording.
+check_pause_key() {
+    local name=paused demo="$work/paused.demo"
+    open_window "$name" 80 26
+    start_game "$name" "$binary" --record "$demo" --mute
+    within 10 shows "$name" "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t "$name" 1
+    if within 5 shows "$name" "SPACE LIFE:" && "${tmux[@]}" send-keys -t "$name" C-p && within 2 shows "$name" "PAUSED" &&
+        unchanged_for "$name" 1; then
+        pass "Ctrl-P holds the meteor field still and says PAUSED below the screen"
+    else
+        fail "Ctrl-P holds the meteor field still" "$(screen_of "$name" | tail -2 | tr '\n' '|')"
+    fi
+    "${tmux[@]}" send-keys -t "$name" C-p
+    if within 2 hides "$name" "PAUSED" && ! unchanged_for "$name" 1; then
+        pass "Ctrl-P again lets the game go on"
+    else
+        fail "Ctrl-P again lets the game go on" "$(screen_of "$name" | tail -2 | tr '\n' '|')"
+    fi
+    "${tmux[@]}" send-keys -t "$name" C-c
+    check_way_out "Ctrl-C after a pause" "$name" 130
+    if "$binary" --replay "$demo" --headless >/dev/null 2>&1; then
+        pass "the recording of a paused game replays headless"
+    else
+        fail "the recording of a paused game replays headless" "$("$binary" --replay "$demo" --headless 2>&1 | head -1)"
+    fi
+}
+
+checks=("${@:2}")
+((${#checks[@]})) || checks=(check_play check_interrupts check_suspend check_small_terminal check_silent_pace
+    check_recording check_other_signals check_refused_at_start check_suspend_and_resize check_pause_key)
+for check in "${checks[@]}"; do "$check"; done
 
 echo "terminal-checks: $passed passed, $failed failed"
 ((failed == 0))

@@ -6,7 +6,7 @@
 #   game's own handler has run; this plays that order out on purpose. `fg` must bring
 #   the game back.
 # - `kill %1` on the suspended game (the shell sends SIGTERM, then SIGCONT): the game must
-#   end with status 143 while in the background.
+#   end as SIGTERM ends a process, while in the background.
 # Prints one line per check; exits non-zero when one fails, 77 (skipped) without tmux.
 #
 # Usage: tests/terminal_checks/suspended_game.sh path/to/nova-gate
@@ -79,7 +79,7 @@ check_launcher() {
 }
 
 check_kill_job() {
-    local label="kill %1 on a suspended game ends it with status 143" game
+    local label="kill %1 on a suspended game ends it as SIGTERM does (the shell says Terminated)" game
     open_window job
     "${tmux[@]}" send-keys -t job -l "$(printf 'sh -c %q %q %q' 'echo $$ > "$0"; exec "$1"' "$work/job.pid" "$binary")"
     "${tmux[@]}" send-keys -t job Enter
@@ -93,7 +93,7 @@ check_kill_job() {
     "${tmux[@]}" send-keys -t job 'kill %1' Enter
     sleep 1
     "${tmux[@]}" send-keys -t job 'jobs' Enter
-    within 5 shows job "Exit 143"
+    within 5 shows job "Terminated"
     outcome "$label" $? "the game is in state $(state_of "$game")"
 }
 
