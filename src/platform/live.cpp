@@ -1,6 +1,8 @@
 #include "platform/live.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "console/pacing.h"
 #include "console/run_end.h"
 #include "console/services.h"
+#include "console/run_observer.h"
 #include "console/sound.h"
 #include "game/game_state.h"
 #include "game/phase.h"
@@ -21,20 +24,54 @@ namespace nova {
 
 namespace {
 
+// The game's time against the real clock: equal at the standard pace, stretched or
+// shrunk by --pace. Both count from the start of the run.
+class PacedTime {
+public:
+    PacedTime(int percent, std::chrono::nanoseconds start) : percent_(percent), start_(start) {}
+    std::chrono::nanoseconds game(std::chrono::nanoseconds real) const { return start_ + (real - start_) * 100 / percent_; }
+    std::chrono::nanoseconds real(std::chrono::nanoseconds game) const { return start_ + (game - start_) * percent_ / 100; }
+
+private:
+    std::int64_t percent_;
+    std::chrono::nanoseconds start_;
+};
+
+// Counts the pauses the game starts after each poll: where an interrupted recording was
+// cut, and where a watched recording that was cut must end.
+class PauseCount final : public RunObserver {
+public:
+    void paused(int) override {
+        ++sincePoll;
+        if (reader != nullptr && reader->pauseEndsRun()) throw RunEnd{EndReason::keys};  // see run_end.h
+    }
+    std::uint32_t sincePoll = 0;
+    DemoReader* reader = nullptr;
+};
+
+// A watched demo recorded before waits were noted holds each wait for the player this long.
+constexpr std::chrono::milliseconds kDefaultWaitHold{1000};
+
 // One live run: the services, the front-end they reach the person through, and the
 // person's input between the game's polls.
 class LiveRun final : public Clock, public KeySource {
 public:
     LiveRun(FrontEnd& frontEnd, const LiveOptions& options)
-        : frontEnd_(frontEnd), options_(options), writer_(options.recording ? &options.recording->writer() : nullptr) {
+        : frontEnd_(frontEnd), options_(options), writer_(options.recording ? &options.recording->writer() : nullptr),
+          realNow_(options.realNow ? options.realNow : monotonicNow), time_(options.pacePercent, realNow_()) {
         if (options.replay != nullptr) {
             reader_.emplace(*options.replay);
+            pauses_.reader = &*reader_;
             demoKeys_.emplace(*reader_);
             demoKeys_->beforePoll = [this] { showReplay(); };
+            demoKeys_->betweenPolls = [this] { holdRecordedWait(); };
             keyboard_.attach(*demoKeys_);
+            waitsRecorded_ = recordsWaits(*options.replay);
         } else {
             keyboard_.attach(*this);
         }
+        if (options.speedKey != 0) typed_.push_back(KeyPress::character(static_cast<std::uint8_t>('0' + options.speedKey)));
+        pacing_.setObserver(&pauses_);
         sound_.setWaitEndedHook([this] { pacing_.restart(); });
         audio_ = options.openAudio ? options.openAudio(sound_, *this, options.mute)
                                    : openSilentAudio(sound_, *this, "no sound card");
@@ -42,11 +79,12 @@ public:
 
     RunEnd play();
     const Console& console() const { return console_; }
+    std::uint32_t pausesSinceLastPoll() const { return pauses_.sincePoll; }
 
     // Clock: real time, and the time of day from the clock (written to the recording) or
     // from the demo being watched.
     std::uint32_t timeOfDayTicks() override;
-    std::chrono::nanoseconds now() override { return monotonicNow(); }
+    std::chrono::nanoseconds now() override { return time_.game(realNow_()); }
     void sleepUntil(std::chrono::nanoseconds deadline) override;
 
     // KeySource: the person's keys, each poll's presses written to the demo and read back.
@@ -57,6 +95,8 @@ private:
     void takeInput();
     void holdPaused();
     void showReplay();
+    void holdRecordedWait();
+    static bool recordsWaits(const DemoScript& script);
 
     FrontEnd& frontEnd_;
     const LiveOptions& options_;
@@ -69,6 +109,13 @@ private:
     Pacing pacing_{*this};
     Services services_{console_, keyboard_, sound_, *this, pacing_};
     std::unique_ptr<AudioOutput> audio_;
+    std::function<std::chrono::nanoseconds()> realNow_;
+    PacedTime time_;
+    PauseCount pauses_;
+    bool waitsRecorded_ = false;
+    std::uint64_t pollsShown_ = 0;
+    std::uint64_t lastPollOfWait_ = ~0ULL - 1;  // the poll after which the replay last waited
+    std::optional<std::chrono::nanoseconds> waitStart_;  // of the player's wait going on
     std::vector<KeyPress> typed_;  // pressed since the last poll
     std::uint64_t presentedRevision_ = ~0ULL;
     int pollsSincePresent_ = 0;
@@ -103,25 +150,34 @@ std::uint32_t LiveRun::timeOfDayTicks() {
 }
 
 void LiveRun::sleepUntil(std::chrono::nanoseconds deadline) {
+    const auto realDeadline = time_.real(deadline);
     for (;;) {
         frontEnd_.present(console_);
         takeInput();
-        if (monotonicNow() >= deadline) return;
-        frontEnd_.waitUntil(console_, deadline);
+        if (realNow_() >= realDeadline) return;
+        frontEnd_.waitUntil(console_, realDeadline);
     }
 }
 
 void LiveRun::deliverPresses(Keyboard& keyboard) {
     frontEnd_.present(console_);
     takeInput();
+    pauses_.sincePoll = 0;
     const std::string token = pollTokenText(typed_);
     typed_.clear();
+    if (writer_ != nullptr && waitStart_ && token != ".") {
+        // How long the player looked at this screen, so a replay can show it as long.
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(realNow_() - *waitStart_);
+        writer_->wait(static_cast<std::uint32_t>(std::min<std::int64_t>(waited.count(), kMaxWaitMilliseconds)));
+    }
+    if (token != ".") waitStart_.reset();
     if (writer_ != nullptr) writer_->poll(token);
     const auto presses = parsePollToken(token);
     for (const KeyPress& press : *presses) keyboard.press(press);
 }
 
 void LiveRun::waitBetweenPolls() {
+    if (!waitStart_) waitStart_ = realNow_();
     if (typed_.empty()) {
         frontEnd_.waitUntil(console_, std::nullopt);
         takeInput();
@@ -158,9 +214,32 @@ void LiveRun::holdPaused() {
     pacing_.restart();
 }
 
+// A watched demo holds the screen of a wait for the player as long as the player looked at it.
+// One recorded before waits were noted holds the first empty poll of each wait a while.
+void LiveRun::holdRecordedWait() {
+    const bool waitGoesOn = lastPollOfWait_ + 1 == pollsShown_;
+    lastPollOfWait_ = pollsShown_;
+    std::chrono::nanoseconds hold{0};
+    if (const auto recorded = reader_->waitBeforeNextPoll()) {
+        hold = std::chrono::milliseconds(*recorded);
+    } else if (!waitsRecorded_ && !waitGoesOn) {
+        hold = kDefaultWaitHold;
+    }
+    if (hold == std::chrono::nanoseconds::zero()) return;
+    frontEnd_.present(console_);
+    sleepUntil(now() + hold);
+    pacing_.restart();
+}
+
+bool LiveRun::recordsWaits(const DemoScript& script) {
+    return std::any_of(script.items.begin(), script.items.end(),
+                       [](const DemoItem& item) { return item.kind == DemoItem::Kind::wait; });
+}
+
 // A watched demo: typed keys are not the game's; a recorded key wait can be a long run of
 // empty polls, so only what changed is shown.
 void LiveRun::showReplay() {
+    ++pollsShown_;
     if (console_.revision() != presentedRevision_ || ++pollsSincePresent_ >= 4096) {
         frontEnd_.present(console_);
         presentedRevision_ = console_.revision();
@@ -205,7 +284,9 @@ int runLive(FrontEnd& frontEnd, const LiveOptions& options) {
     frontEnd.close(&run->console());
     int status = exitStatusOf(end);
     if (options.recording != nullptr) {
-        if (const auto problem = options.recording->finish()) {
+        std::optional<std::uint32_t> cut;
+        if (end.reason == EndReason::interrupted) cut = run->pausesSinceLastPoll();
+        if (const auto problem = options.recording->finish(cut)) {
             report(*problem);
             if (status == 0) status = kRecordingFailed;
         }
