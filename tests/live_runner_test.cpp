@@ -19,6 +19,7 @@
 #include "platform/headless.h"
 #include "platform/live.h"
 #include "platform/recording.h"
+#include "platform/replay_controls.h"
 
 namespace nova {
 namespace {
@@ -268,6 +269,43 @@ TEST(LiveRunnerTest, AnOlderDemoHoldsEachWaitASecond) {
     const PacedRun watched = replayAtPace("@11 . 9", 100);
     EXPECT_GE(watched.took, std::chrono::milliseconds(1000));
     EXPECT_LT(watched.took, std::chrono::milliseconds(1100));
+}
+
+// The viewer's keys: a table of what each asks, and that a faster replay is the same game
+// in less time.
+TEST(ReplayControlsTest, KeysSpeedsAndStatus) {
+    const std::pair<KeyPress, ViewerRequest> keys[] = {
+        {KeyPress::character(' '), ViewerRequest::pauseOrGoOn}, {KeyPress::character('+'), ViewerRequest::faster},
+        {KeyPress::extended(scan::right), ViewerRequest::faster}, {KeyPress::character('-'), ViewerRequest::slower},
+        {KeyPress::extended(scan::left), ViewerRequest::slower}, {KeyPress::character('.'), ViewerRequest::step},
+        {KeyPress::character('n'), ViewerRequest::nextWait},    {KeyPress::character('q'), ViewerRequest::quit},
+        {KeyPress::character(27), ViewerRequest::quit},         {KeyPress::character('8'), ViewerRequest::none},
+        {KeyPress::function(1), ViewerRequest::none},
+    };
+    for (const auto& [key, request] : keys) EXPECT_EQ(viewerRequest(key), request) << int(key.code) << " " << int(key.scanCode);
+    EXPECT_EQ(speedText(kReplaySpeeds.front()), "1/4x");
+    EXPECT_EQ(speedText(kReplaySpeeds[kRealSpeed]), "1x");
+    EXPECT_EQ(speedText(kReplaySpeeds.back()), "16x");
+    EXPECT_EQ(replayStatus(true, {2, 1}, 7, 2034, std::chrono::seconds(75), std::chrono::seconds(601)).substr(0, 36),
+              "PAUSED 2x  poll 7/2034  1:15/10:01  ");
+    EXPECT_EQ(pollsIn(demoFrom("@1 . .5 9 WAIT:10 8+8")), 8u);
+}
+
+TEST(ReplayControlsTest, FasterIsTheSameGameInLessTime) {
+    const std::string demo = "@11 . . 0 C 1 .100";
+    const PacedRun standard = replayAtPace(demo, 100);
+    const DemoScript script = demoFrom(demo);
+    std::chrono::nanoseconds now{1'000'000'000};
+    const auto start = now;
+    ScriptedFrontEnd frontEnd;
+    frontEnd.fakeNow = &now;
+    FrontEndInput faster;
+    faster.presses = {KeyPress::character('+'), KeyPress::character('+')};
+    frontEnd.script = {faster};
+    EXPECT_EQ(runLive(frontEnd, optionsFor(nullptr, &script, &now)), 0);
+    EXPECT_EQ(frontEnd.finalScreen, standard.finalScreen);
+    EXPECT_LT(now - start, standard.took / 3);
+    EXPECT_FALSE(frontEnd.statuses.empty());
 }
 
 TEST(RecordingTest, RefusesWhatIsNotARegularFile) {

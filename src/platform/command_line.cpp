@@ -146,7 +146,12 @@ std::string usageText() {
            "\n"
            "Keys: 1-9 choose the speed (1 slowest); keypad 8 2 4 6 steer (Num Lock on);\n"
            "space fires; 5 spends a thunder; 1-5 pick warriors and upgrades; Y/N answer;\n"
-           "Ctrl-P pauses and goes on; Ctrl-C ends the game.\n";
+           "Ctrl-P pauses and goes on; Ctrl-C ends the game.\n"
+           "\n"
+           "Watching a demo: space pauses and goes on, - and + (or the arrows) change the\n"
+           "speed (1/4x to 16x), . steps one poll while paused, n runs on to the next screen\n"
+           "that waits for the player, q quits. Below the screen (or in the terminal's title):\n"
+           "the speed, the poll and the time.\n";
 }
 
 }  // namespace nova
