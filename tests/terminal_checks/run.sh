@@ -7,6 +7,7 @@
 #
 # Usage: tests/terminal_checks/run.sh path/to/nova-gate [check ...]   (default: all)
 set -uo pipefail
+source "$(dirname "$0")/../check_helpers.sh"  # within
 
 if (($# < 1)) || [ ! -x "$1" ]; then
     echo "usage: $0 path/to/nova-gate [check ...]" >&2
@@ -81,15 +82,6 @@ screen_of() { "${tmux[@]}" capture-pane -p -t "$1"; }
 # A screen as text without trailing blanks and blank last lines.
 trimmed() { sed 's/ *$//' | awk '{ line[NR] = $0 } END { n = NR; while (n > 0 && line[n] == "") n--; for (i = 1; i <= n; i++) print line[i] }'; }
 
-# Waits up to `seconds` for a condition (a command and its arguments).
-within() {  # seconds command...
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
 shows() { screen_of "$1" | grep -qF -- "$2"; }
 has_file() { [ -s "$1" ]; }
 ship_at() {  # name row column
