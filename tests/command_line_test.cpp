@@ -106,6 +106,9 @@ TEST_F(BinaryTest, BadCommandLinesGetOneLineAndStatusTwo) {
         "--pace 1001",
         "--pace 50%",
         "--replay " + demo + " --headless --pace 200",
+        "--replay " + demo + " --export-cast " + record + " --pace 200",
+        "--replay " + demo + " --export-cast " + record + " --screenshot 1 " + record,
+        "--export-cast " + record,
         "--record " + record,  // standard input is not a terminal
     };
     for (const std::string& arguments : cases) {
@@ -348,6 +351,9 @@ TEST(CommandLineTest, OptionsAndTheirValues) {
     const auto watched = std::get<CommandLine>(parseCommandLine({"--replay", "a.demo", "--pace=10"}));
     EXPECT_EQ(watched.pacePercent, 10);
     EXPECT_EQ(watched.speedKey, 0);
+    const auto cast = std::get<CommandLine>(parseCommandLine({"--export-cast=run.cast", "--replay", "a.demo"}));
+    EXPECT_EQ(cast.exportCast, "run.cast");
+    EXPECT_FALSE(cast.headless);
     const auto problem = std::get<CommandLineError>(parseCommandLine({"--pace", "5"})).problem;
     EXPECT_EQ(problem, "--pace needs a whole number from 10 to 1000, not '5'");
 }

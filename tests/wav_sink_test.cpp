@@ -19,6 +19,7 @@
 #include "platform/demo_file.h"
 #include "platform/headless.h"
 #include "platform/wav_sink.h"
+#include "export_run.h"
 #include "sound_measure.h"
 #include "trace_sound.h"
 
@@ -31,12 +32,9 @@ namespace fs = std::filesystem;
 constexpr double kBufferFrames = 512;
 constexpr double kRate = WavSink::kSampleRate;
 
-std::string readText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using exports::demo;
+using exports::Exit;
+using exports::readText;
 
 DemoScript demoScript(const std::string& name) {
     auto parsed = parseDemo(readText(fs::path(NOVA_DEMO_DIR) / name));
@@ -62,12 +60,8 @@ WavFile readWav(const fs::path& path) {
     return wav;
 }
 
-class WavSinkTest : public ::testing::Test {
+class WavSinkTest : public exports::ExportTest {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("nova-wav-" + std::to_string(::getpid()));
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
-
     // Replays the demo headless with the WAV sink; returns the trace.
     std::string exportWav(const std::string& demo, const fs::path& target) {
         auto opened = WavSink::open(target.string());
@@ -124,33 +118,7 @@ TEST_F(WavSinkTest, TonesAndLengthFollowTheTraceAtTheDemosPace) {
     }
 }
 
-// The program itself, through a shell (for the file size limit); its exit status and
-// what it wrote to standard error.
-struct Exit {
-    int status = -1;
-    std::string err;
-};
-
-class WavExportTest : public WavSinkTest {
-protected:
-    Exit run(const std::string& arguments, const std::string& limits = "") {
-        const std::string command = limits + "exec '" NOVA_BINARY "' " + arguments + " </dev/null >'" + (dir / "out").string() +
-                                    "' 2>'" + (dir / "err").string() + "'";
-        const int raw = std::system(("sh -c \"" + command + "\"").c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText(dir / "err")};
-    }
-    static std::string demo(const std::string& name) { return (fs::path(NOVA_DEMO_DIR) / name).string(); }
-    // Files of the target's directory other than the program's standard output and error.
-    std::vector<std::string> filesLeft() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            const std::string name = entry.path().filename().string();
-            if (name != "out" && name != "err") names.push_back(name);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
+using WavExportTest = WavSinkTest;
 
 TEST_F(WavExportTest, CommittedTracesStayTheSameWithTheWav) {
     for (const auto& entry : fs::directory_iterator(NOVA_DEMO_DIR)) {
@@ -175,14 +143,8 @@ TEST_F(WavExportTest, WithoutHeadlessNothingButTheFile) {
 }
 
 TEST_F(WavExportTest, FailuresSayWhyInOneLineAndLeaveNoFileBehind) {
-    const std::string old = "an older file, kept";
-    struct Case {
-        std::string arguments;
-        std::string limits;  // shell commands before the program starts
-        std::string mention;
-    };
     const std::string target = (dir / "run.wav").string();
-    const Case cases[] = {
+    expectFailuresLeaveNoFile({
         {"--replay " + demo("game_over_meteor.demo") + " --export-wav " + (dir / "none" / "run.wav").string(), "", "none/run.wav"},
         {"--replay " + demo("game_over_meteor.demo") + " --export-wav " + dir.string(), "", "directory"},
         {"--replay " + demo("game_over_meteor.demo") + " --export-wav /dev/full", "", "/dev/full"},
@@ -192,18 +154,7 @@ TEST_F(WavExportTest, FailuresSayWhyInOneLineAndLeaveNoFileBehind) {
         {"--export-wav " + target, "", "--replay"},
         {"--replay " + demo("game_over_meteor.demo") + " --export-wav", "", "--export-wav"},
         {"--replay " + demo("game_over_meteor.demo") + " --export-wav a.wav --export-wav " + target, "", "twice"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.limits + c.arguments);
-        std::ofstream(dir / "bad.demo") << "5 @99999999\n";
-        std::ofstream(target) << old;
-        const Exit exit = run(c.arguments, c.limits);
-        EXPECT_EQ(exit.status, 2);
-        EXPECT_EQ(std::count(exit.err.begin(), exit.err.end(), '\n'), 1) << exit.err;
-        EXPECT_NE(exit.err.find(c.mention), std::string::npos) << exit.err;
-        EXPECT_EQ(readText(target), old);
-        EXPECT_EQ(filesLeft(), (std::vector<std::string>{"bad.demo", "run.wav"}));
-    }
+    }, target);
 }
 
 }  // namespace

@@ -10,8 +10,9 @@ cd "$(dirname "$0")/.."
 # The game draws screenshots with Unifont's glyphs and writes them with libpng; it writes
 # sound with libsndfile.
 game_packages=(g++ cmake ninja-build pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libpng-dev unifont)
-# The tests also read the manual page with man and play the game in tmux.
-test_packages=(libgtest-dev man-db tmux)
+# The tests also read the manual page with man, play the game in tmux, and play its casts
+# there with asciinema (a Python program: its python3 checks the files too).
+test_packages=(libgtest-dev man-db tmux asciinema)
 
 case "${1:-}" in
   --game)

@@ -49,15 +49,19 @@ std::variant<int, std::string> numberValue(const std::vector<std::string>& argum
 
 std::optional<std::string> checkCombination(const CommandLine& line) {
     if (line.speedKey != 0 && line.replayFile) return "--speed is for play; a demo holds its own speed key";
-    if (line.pacePercent != kStandardPace && (line.headless || line.screenshot || line.exportWav))
+    if (line.pacePercent != kStandardPace && (line.headless || line.screenshot || line.exportWav || line.exportCast))
         return "--pace is for play and watching; runs without a terminal take no real time";
     if (line.recordFile && line.replayFile) return "--record and --replay cannot be used together";
     if (line.screenshot && !line.replayFile) return "--screenshot needs --replay FILE";
     if (line.screenshot && (line.trace || line.dump)) return "--trace and --dump cannot be used with --screenshot";
     if (line.screenshot && line.exportWav) return "--export-wav cannot be used with --screenshot";
+    if (line.screenshot && line.exportCast) return "--export-cast cannot be used with --screenshot";
     if (line.screenshot) return std::nullopt;  // a screenshot is always taken headless
     if (line.headless && !line.replayFile) return "--headless needs --replay FILE";
     if (line.exportWav && !line.replayFile) return "--export-wav needs --replay FILE";
+    if (line.exportCast && !line.replayFile) return "--export-cast needs --replay FILE";
+    // Each takes the run's time its own way: the sound as heard, the screen as watched.
+    if (line.exportCast && line.exportWav) return "--export-cast and --export-wav are written by separate runs";
     if ((line.trace || line.dump) && !line.headless) return "--trace and --dump need --headless";
     return std::nullopt;
 }
@@ -73,7 +77,8 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
         std::optional<std::string>* file = name == "--record"       ? &line.recordFile
                                            : name == "--replay"     ? &line.replayFile
                                            : name == "--export-wav" ? &line.exportWav
-                                                                    : nullptr;
+                                           : name == "--export-cast" ? &line.exportCast
+                                                                     : nullptr;
         if (file != nullptr) {
             if (file->has_value()) return CommandLineError{std::string(name) + " is given twice"};
             auto value = optionValue(arguments, i, argument);
@@ -114,7 +119,8 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
 
 std::string usageText() {
     return "Usage: nova-gate [--record FILE | --replay FILE [--headless [--trace] [--dump]]\n"
-           "                 [--export-wav OUT.wav]] [--speed N] [--pace PERCENT] [--mute]\n"
+           "                 [--export-wav OUT.wav | --export-cast OUT.cast]] [--speed N]\n"
+           "                 [--pace PERCENT] [--mute]\n"
            "       nova-gate --replay FILE --screenshot POLL OUT.png\n"
            "\n"
            "Fly NOVA-GATE through two stages of meteors, kings and General's battles.\n"
@@ -129,6 +135,11 @@ std::string usageText() {
            "  --export-wav OUT.wav   with --replay: write the run's sound as a WAV file, as\n"
            "                         it would be heard, without a terminal or waiting; the\n"
            "                         screen goes to standard output only with --headless\n"
+           "  --export-cast OUT.cast with --replay: write the run as an asciicast v2 terminal\n"
+           "                         recording (asciinema play, or its web player), as a\n"
+           "                         viewer would watch it at 1x, without a terminal or\n"
+           "                         waiting; the screen goes to standard output only with\n"
+           "                         --headless\n"
            "  --screenshot POLL OUT.png\n"
            "                         with --replay: run headless and write the screen as it\n"
            "                         stands at the demo's poll POLL (from 1) as a PNG picture\n"

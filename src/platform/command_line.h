@@ -23,6 +23,7 @@ struct CommandLine {
     std::optional<std::string> recordFile;
     std::optional<std::string> replayFile;
     std::optional<std::string> exportWav;  // write the replay's sound there, at headless speed
+    std::optional<std::string> exportCast;  // write the replay as a terminal recording there
     std::optional<ScreenshotRequest> screenshot;
     int speedKey = 0;           // 1-9: answers the title screen's question; 0: the player does
     int pacePercent = kStandardPace;  // the real length of a pause step, in percent of the standard

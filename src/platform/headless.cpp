@@ -1,5 +1,6 @@
 #include "platform/headless.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -11,7 +12,7 @@
 namespace nova {
 
 void VirtualClock::sleepUntil(std::chrono::nanoseconds deadline) {
-    if (deadline > now_) pass(deadline - now_);
+    pass(std::max(deadline - now_, std::chrono::nanoseconds::zero()));
 }
 
 void VirtualClock::pass(std::chrono::nanoseconds span) {
@@ -39,6 +40,20 @@ void HeadlessRig::playSoundThrough(VirtualClock::Listener render) {
     clock_.listen(std::move(render));
     sound_.runOnAudioStream(clock_);
     sound_.setWaitEndedHook([this] { pacing_.restart(); });
+}
+
+EndReason HeadlessRig::play() {
+    GameState game;
+    EndReason reason = EndReason::quit;
+    // A run ends here when the services end it from outside the game's rules; the phases
+    // it unwinds hold nothing that needs releasing.
+    try {
+        playGame(game, services_);
+    } catch (const RunEnd& end) {
+        reason = end.reason;
+    }
+    sound_.drain();
+    return reason;
 }
 
 void CutPauseWatch::seeded(std::uint32_t state) {
@@ -145,16 +160,7 @@ EndReason runHeadless(DemoScript script, HeadlessOptions options, const TextSink
     TraceWriter writer(rig.console(), options, out);
     if (options.trace || options.dump) rig.setObserver(&writer);
     for (HeadlessSink* sink : options.sinks) sink->started(rig);
-    GameState game;
-    EndReason reason = EndReason::quit;
-    // A run ends here when the services end it from outside the game's rules; the phases
-    // it unwinds hold nothing that needs releasing.
-    try {
-        playGame(game, rig.services());
-    } catch (const RunEnd& end) {
-        reason = end.reason;
-    }
-    rig.services().sound.drain();
+    const EndReason reason = rig.play();
     for (HeadlessSink* sink : options.sinks) sink->ended(rig);
     if (options.trace) out("end " + std::string(endReasonName(reason)) + " " + hex64(rig.console().hash()) + "\n");
     out(screenDump(rig.console()));

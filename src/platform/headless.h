@@ -23,7 +23,9 @@
 namespace nova {
 
 // Time that passes only when the game waits: at its pauses, and for the sound player
-// where a sink renders the sound (see HeadlessRig::playSoundThrough).
+// where a sink renders the sound (see HeadlessRig::playSoundThrough). Every sleep is told
+// to the listeners, one whose deadline has already passed too (as a span of 0): a live
+// front-end shows the screen at each.
 class VirtualClock : public Clock {
 public:
     using Listener = std::function<void(std::chrono::nanoseconds span)>;
@@ -88,6 +90,9 @@ public:
     Services& services() { return services_; }
     Console& console() { return console_; }
     VirtualClock& clock() { return clock_; }
+    const DemoScript& script() const { return script_; }
+    DemoReader& reader() { return reader_; }
+    DemoKeySource& keys() { return keys_; }
     void setObserver(RunObserver* observer);
     void setPollWatcher(std::function<void(std::uint64_t)> watcher) { keys_.onPoll = std::move(watcher); }
 
@@ -95,6 +100,10 @@ public:
     // `render` is told of every span). The game's waits for the player then take virtual
     // time, as they take real time in a live run, and the pace starts afresh after them.
     void playSoundThrough(VirtualClock::Listener render);
+
+    // Plays the whole game from the title screen until the demo or the game ends, then
+    // lets the queued sound play out. Returns how the run ended.
+    EndReason play();
 
 private:
     DemoScript script_;

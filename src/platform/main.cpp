@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cast_sink.h"
 #include "platform/checked_output.h"
 #include "platform/command_line.h"
 #include "platform/demo_file.h"
@@ -48,15 +49,25 @@ int runHeadless(nova::DemoScript script, const nova::CommandLine& line) {
         if (const auto* problem = std::get_if<std::string>(&opened)) return fail(*problem);
         wav = std::get<std::unique_ptr<nova::WavSink>>(std::move(opened));
     }
+    std::unique_ptr<nova::CastSink> cast;
+    if (line.exportCast) {
+        auto opened = nova::CastSink::open(*line.exportCast, nova::castTitle(*line.replayFile));
+        if (const auto* problem = std::get_if<std::string>(&opened)) return fail(*problem);
+        cast = std::get<std::unique_ptr<nova::CastSink>>(std::move(opened));
+    }
     nova::CheckedOutput out = standardOutput();
     const nova::TextSink sink = [&out, &line](std::string_view text) {
         if (line.headless) out.write(text);
     };
     nova::HeadlessOptions options{line.trace, line.dump};
     if (wav) options.sinks.push_back(wav.get());
+    if (cast) options.sinks.push_back(cast.get());
     const nova::EndReason reason = nova::runHeadless(std::move(script), options, sink);
     if (wav) {
         if (const auto problem = wav->commit()) return fail(*problem);
+    }
+    if (cast) {
+        if (const auto problem = cast->commit()) return fail(*problem);
     }
     return finish(out, reason == nova::EndReason::error ? 1 : 0);
 }
@@ -96,7 +107,7 @@ int main(int argc, char** argv) {
         if (const auto problem = nova::saveScreenshot(std::move(*demo), *line.screenshot)) return fail(*problem);
         return 0;
     }
-    if (line.headless || line.exportWav) return runHeadless(std::move(*demo), line);
+    if (line.headless || line.exportWav || line.exportCast) return runHeadless(std::move(*demo), line);
 
     if (const auto reason = nova::TerminalFrontEnd::unavailableReason()) return fail(*reason);
     std::unique_ptr<nova::Recording> recording;

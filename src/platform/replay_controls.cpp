@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/console.h"
 #include "console/pacing.h"
-#include "console/run_end.h"
 #include "console/services.h"
 #include "console/sound.h"
-#include "game/game_state.h"
-#include "game/phase.h"
-#include "platform/headless.h"
 
 namespace nova {
 
@@ -79,52 +74,27 @@ std::chrono::nanoseconds WaitHolds::between(DemoReader& reader) {
     return std::chrono::nanoseconds::zero();
 }
 
-namespace {
+WatchedPace::WatchedPace(HeadlessRig& rig) : holds_(rig.script()) {
+    Services& services = rig.services();
+    services.sound.runOnClock(rig.clock());
+    services.sound.setWaitEndedHook([&pacing = services.pacing] { pacing.restart(); });
+    rig.keys().beforePoll = [this] { holds_.polled(); };
+    rig.keys().betweenPolls = [this, &rig] { holdWait(rig); };
+}
 
-// Time that passes only where a watched replay would wait: pauses to their deadlines, the
-// sound's waits, the holds at the player's waits.
-class LengthClock final : public Clock {
-public:
-    explicit LengthClock(DemoReader& reader) : reader_(reader) {}
-    std::uint32_t timeOfDayTicks() override { return reader_.readTimeOfDay(); }
-    std::chrono::nanoseconds now() override { return now_; }
-    void sleepUntil(std::chrono::nanoseconds deadline) override { now_ = std::max(now_, deadline); }
-
-private:
-    DemoReader& reader_;
-    std::chrono::nanoseconds now_{0};
-};
-
-}  // namespace
+// As a live replay holds the screen of a wait for the player: the pace starts afresh after it.
+void WatchedPace::holdWait(HeadlessRig& rig) {
+    const auto hold = holds_.between(rig.reader());
+    if (hold == std::chrono::nanoseconds::zero()) return;
+    rig.clock().sleepUntil(rig.clock().now() + hold);
+    rig.services().pacing.restart();
+}
 
 std::chrono::nanoseconds replayLength(const DemoScript& script) {
-    DemoReader reader(script);
-    Console console;
-    Keyboard keyboard(console);
-    Sound sound(console);
-    LengthClock clock(reader);
-    Pacing pacing(clock);
-    WaitHolds holds(script);
-    DemoKeySource keys(reader);
-    keys.beforePoll = [&] { holds.polled(); };
-    keys.betweenPolls = [&] {
-        const auto hold = holds.between(reader);
-        if (hold > std::chrono::nanoseconds::zero()) {
-            clock.sleepUntil(clock.now() + hold);
-            pacing.restart();
-        }
-    };
-    keyboard.attach(keys);
-    sound.runOnClock(clock);
-    sound.setWaitEndedHook([&] { pacing.restart(); });
-    Services services{console, keyboard, sound, clock, pacing};
-    GameState game;
-    try {
-        playGame(game, services);
-    } catch (const RunEnd&) {  // the one way out of the phases; see run_end.h
-    }
-    sound.drain();
-    return clock.now();
+    HeadlessRig rig(script);
+    const WatchedPace pace(rig);
+    rig.play();
+    return rig.clock().now();
 }
 
 }  // namespace nova

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Cast checks: exports demos with --export-cast, checks each file as asciicast v2 (a
+# header of version 2 and 80 x 25, then output events with strictly increasing times),
+# plays it with asciinema into tmux at 80 x 25 and compares the last screen with the
+# headless replay's final screen, cell by cell: the glyphs, and the colours of the
+# 256-colour terminal the cast is written for. Needs tmux, asciinema and python3 (exits
+# 77, skipped, without them).
+#
+# Usage: tests/cast_checks/play.sh path/to/nova-gate path/to/demos [demo ...]
+set -uo pipefail
+source "$(dirname "$0")/../check_helpers.sh"  # within
+
+if (($# < 2)) || [ ! -x "$1" ] || [ ! -d "$2" ]; then
+    echo "usage: $0 path/to/nova-gate path/to/demos [demo ...]" >&2
+    exit 2
+fi
+for tool in tmux asciinema python3; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed (apt-get install tmux asciinema)"
+        exit 77
+    fi
+done
+binary=$(realpath "$1")
+demos=$(realpath "$2")
+shift 2
+(($#)) || set -- game_full game_over_meteor meteor_minute
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+export LC_ALL=C.UTF-8
+# A tmux server of this run's own, its socket in this run's work folder; no status line,
+# so the window is the whole 80 x 25.
+echo "set -g status off" >"$work/tmux.conf"
+tmux=(tmux -S "$work/sock" -f "$work/tmux.conf")
+finish() {
+    "${tmux[@]}" kill-server 2>/dev/null
+    rm -rf "$work"
+}
+trap finish EXIT
+
+failed=0
+for demo in "$@"; do
+    cast="$work/$demo.cast"
+    if ! "$binary" --replay "$demos/$demo.demo" --export-cast "$cast"; then
+        echo "FAIL $demo: the export failed"
+        failed=1
+        continue
+    fi
+    if ! python3 "$here/cast_file.py" "$cast"; then
+        echo "FAIL $demo: not a valid asciicast v2 file"
+        failed=1
+        continue
+    fi
+    "$binary" --replay "$demos/$demo.demo" --headless >"$work/$demo.final"
+    rm -f "$work/played"
+    # Idle times cut to 10 ms, played 10 times as fast: the last screen is the same, sooner.
+    "${tmux[@]}" new-session -d -s "$demo" -x 80 -y 25 \
+        "asciinema play -i 0.01 -s 10 '$cast'; touch '$work/played'; sleep 600"
+    if ! within 120 test -e "$work/played"; then
+        echo "FAIL $demo: asciinema did not finish playing"
+        failed=1
+        "${tmux[@]}" kill-session -t "$demo"
+        continue
+    fi
+    "${tmux[@]}" capture-pane -p -e -N -t "$demo" >"$work/$demo.screen"
+    "${tmux[@]}" kill-session -t "$demo"
+    if python3 "$here/compare_screen.py" "$work/$demo.screen" "$work/$demo.final"; then
+        echo "ok   $demo: valid cast, its last screen played in tmux is the final screen"
+    else
+        echo "FAIL $demo: the played cast's last screen differs from the final screen"
+        failed=1
+    fi
+done
+exit "$failed"
