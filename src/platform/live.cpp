@@ -150,6 +150,7 @@ private:
     std::chrono::nanoseconds started_{0};    // the game's time when the run began
     std::chrono::nanoseconds skipped_{0};    // game time run through without waiting
     std::chrono::nanoseconds stoodStill_{0};  // game time spent paused
+    std::optional<std::chrono::nanoseconds> standingSince_;  // while the viewer holds the game
     std::optional<std::chrono::nanoseconds> waitStart_;  // of the player's wait going on
     std::vector<KeyPress> typed_;  // pressed since the last poll
     std::uint64_t presentedRevision_ = ~0ULL;
@@ -200,9 +201,11 @@ void LiveRun::sleepUntil(std::chrono::nanoseconds deadline) {
 }
 
 void LiveRun::deliverPresses(Keyboard& keyboard) {
+    // The poll has begun: a run interrupted from here on is cut at this poll, whose screen
+    // is the one on show.
+    pauses_.sincePoll = 0;
     frontEnd_.present(console_);
     takeInput();
-    pauses_.sincePoll = 0;
     const std::string token = pollTokenText(typed_);
     typed_.clear();
     if (writer_ != nullptr && waitStart_ && token != ".") {
@@ -291,6 +294,7 @@ void LiveRun::obey(ViewerRequest request) {
 // speed may change meanwhile.
 void LiveRun::holdForViewer() {
     const auto stoodFrom = now();
+    standingSince_ = stoodFrom;
     audio_->setPaused(true);
     while (viewerPaused_) {
         frontEnd_.waitUntil(console_, std::nullopt);
@@ -313,6 +317,7 @@ void LiveRun::holdForViewer() {
     }
     audio_->setPaused(false);
     stoodStill_ += now() - stoodFrom;
+    standingSince_.reset();
     pacing_.restart();
 }
 
@@ -329,7 +334,7 @@ void LiveRun::tellPosition(bool now) {
     const auto realTime = realNow_();
     if (!now && toldAt_ && realTime - *toldAt_ < kStatusInterval) return;
     toldAt_ = realTime;
-    frontEnd_.showStatus(replayStatus(viewerPaused_, kReplaySpeeds[speed_], pollsShown_, polls_, this->now() - started_ - stoodStill_, length_));
+    frontEnd_.showStatus(replayStatus(viewerPaused_, kReplaySpeeds[speed_], pollsShown_, polls_, standingSince_.value_or(this->now()) - started_ - stoodStill_, length_));
 }
 
 // A watched demo: typed keys are not the game's; a recorded key wait can be a long run of
