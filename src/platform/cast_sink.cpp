@@ -93,7 +93,7 @@ CastSink::CastSink(std::string path, PendingFile file, std::string_view title)
     : path_(std::move(path)), file_(std::move(file)), cast_(title) {}
 
 void CastSink::started(HeadlessRig& rig) {
-    pace_ = std::make_unique<WatchedPace>(rig);
+    rig.runAsWatched();
     cast_.output(rig.clock().now(), kTerminalStart);
     rig.setPollWatcher([this, &rig](std::uint64_t) { show(rig.console(), rig.clock().now()); });
     rig.clock().listen([this, &rig](std::chrono::nanoseconds span) { passed(rig, span); });

@@ -2,7 +2,7 @@
 // play), 80 x 25. Its output is the live terminal's own: the frames of TerminalPainter in
 // 256 colours and UTF-8, at the moments a live terminal replay would present them (each
 // poll, each wait, each blink of blinking cells) and at the times it would, the run's time
-// being that of a person watching it at 1x (WatchedPace). The file reaches its place only
+// being that of a person watching it at 1x (HeadlessRig::runAsWatched). The file reaches its place only
 // whole (PendingFile).
 #pragma once
 
@@ -16,7 +16,6 @@
 
 #include "platform/headless.h"
 #include "platform/pending_file.h"
-#include "platform/replay_controls.h"
 #include "platform/terminal_painter.h"
 
 namespace nova {
@@ -70,7 +69,6 @@ private:
     PendingFile file_;
     AsciicastText cast_;
     TerminalPainter painter_{ColourMode::cube256, true, xtermMoveTo};
-    std::unique_ptr<WatchedPace> pace_;
     std::optional<std::uint64_t> shownRevision_;
     bool shownPhase_ = true;
 };

@@ -56,6 +56,23 @@ EndReason HeadlessRig::play() {
     return reason;
 }
 
+void HeadlessRig::runAsWatched() {
+    sound_.runOnClock(clock_);
+    sound_.setWaitEndedHook([this] { pacing_.restart(); });
+    holdWaitsAsWatched();
+}
+
+void HeadlessRig::holdWaitsAsWatched() {
+    holds_.emplace(script_);
+    keys_.beforePoll = [this] { holds_->polled(); };
+    keys_.betweenPolls = [this] {
+        const std::chrono::nanoseconds hold = holds_->between(reader_);
+        if (hold <= std::chrono::nanoseconds::zero()) return;
+        clock_.pass(hold);
+        pacing_.restart();
+    };
+}
+
 void CutPauseWatch::seeded(std::uint32_t state) {
     if (next != nullptr) next->seeded(state);
 }

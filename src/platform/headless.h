@@ -19,6 +19,7 @@
 #include "console/services.h"
 #include "console/sound.h"
 #include "platform/demo_file.h"
+#include "platform/replay_controls.h"
 
 namespace nova {
 
@@ -100,6 +101,13 @@ public:
     // `render` is told of every span). The game's waits for the player then take virtual
     // time, as they take real time in a live run, and the pace starts afresh after them.
     void playSoundThrough(VirtualClock::Listener render);
+    // Holds each wait for the player as a watched replay does (WaitHolds: the recorded
+    // time, or a second where the demo records none), letting virtual time pass.
+    void holdWaitsAsWatched();
+    // The run's time as a person watching the replay at 1x spends it: the pauses at the
+    // standard pace, the sound's waits as the live player waits for them (on the clock),
+    // and the holds of holdWaitsAsWatched. For what shows the screen, not the sound.
+    void runAsWatched();
 
     // Plays the whole game from the title screen until the demo or the game ends, then
     // lets the queued sound play out. Returns how the run ended.
@@ -115,6 +123,7 @@ private:
     Pacing pacing_{clock_};
     DemoKeySource keys_{reader_};
     CutPauseWatch cutPause_{reader_};
+    std::optional<WaitHolds> holds_;
     Services services_{console_, keyboard_, sound_, clock_, pacing_};
 };
 

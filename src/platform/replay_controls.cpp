@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/pacing.h"
-#include "console/services.h"
-#include "console/sound.h"
+#include "platform/headless.h"
 
 namespace nova {
 
@@ -74,25 +72,9 @@ std::chrono::nanoseconds WaitHolds::between(DemoReader& reader) {
     return std::chrono::nanoseconds::zero();
 }
 
-WatchedPace::WatchedPace(HeadlessRig& rig) : holds_(rig.script()) {
-    Services& services = rig.services();
-    services.sound.runOnClock(rig.clock());
-    services.sound.setWaitEndedHook([&pacing = services.pacing] { pacing.restart(); });
-    rig.keys().beforePoll = [this] { holds_.polled(); };
-    rig.keys().betweenPolls = [this, &rig] { holdWait(rig); };
-}
-
-// As a live replay holds the screen of a wait for the player: the pace starts afresh after it.
-void WatchedPace::holdWait(HeadlessRig& rig) {
-    const auto hold = holds_.between(rig.reader());
-    if (hold == std::chrono::nanoseconds::zero()) return;
-    rig.clock().sleepUntil(rig.clock().now() + hold);
-    rig.services().pacing.restart();
-}
-
 std::chrono::nanoseconds replayLength(const DemoScript& script) {
     HeadlessRig rig(script);
-    const WatchedPace pace(rig);
+    rig.runAsWatched();
     rig.play();
     return rig.clock().now();
 }

@@ -11,7 +11,6 @@
 
 #include "console/keyboard.h"
 #include "platform/demo_file.h"
-#include "platform/headless.h"
 
 namespace nova {
 
@@ -55,21 +54,6 @@ private:
     bool waitsRecorded_ = false;
     std::uint64_t polls_ = 0;
     std::uint64_t lastPollOfWait_ = ~0ULL - 1;
-};
-
-// A headless run's time as a person watching the replay at 1x spends it: the pauses at
-// the standard pace, the sound's waits as the live player waits for them (on the clock),
-// and each wait for the player held as WaitHolds says. Wired into `rig` for its lifetime.
-class WatchedPace {
-public:
-    explicit WatchedPace(HeadlessRig& rig);
-    WatchedPace(const WatchedPace&) = delete;
-    WatchedPace& operator=(const WatchedPace&) = delete;
-
-private:
-    void holdWait(HeadlessRig& rig);
-
-    WaitHolds holds_;
 };
 
 // The real length of the whole replay at 1x: its pauses, its sound's waits and its holds.
