@@ -97,6 +97,15 @@ TEST_F(BinaryTest, BadCommandLinesGetOneLineAndStatusTwo) {
         "--replay " + demo + " --screenshot=1 " + record,
         "--replay " + demo + " --screenshot 1 " + record + " --trace",
         "--replay " + demo + " --screenshot 1 " + record + " --screenshot 2 " + record,
+        "--speed 0",
+        "--speed 10",
+        "--speed",
+        "--speed=fast",
+        "--replay " + demo + " --speed 1",
+        "--pace 9",
+        "--pace 1001",
+        "--pace 50%",
+        "--replay " + demo + " --headless --pace 200",
         "--record " + record,  // standard input is not a terminal
     };
     for (const std::string& arguments : cases) {
@@ -333,6 +342,14 @@ TEST(CommandLineTest, OptionsAndTheirValues) {
     EXPECT_EQ(shot.screenshot->poll, 420U);
     EXPECT_EQ(shot.screenshot->file, "a.png");
     EXPECT_FALSE(shot.headless);
+    const auto paced = std::get<CommandLine>(parseCommandLine({"--speed=1", "--pace", "250"}));
+    EXPECT_EQ(paced.speedKey, 1);
+    EXPECT_EQ(paced.pacePercent, 250);
+    const auto watched = std::get<CommandLine>(parseCommandLine({"--replay", "a.demo", "--pace=10"}));
+    EXPECT_EQ(watched.pacePercent, 10);
+    EXPECT_EQ(watched.speedKey, 0);
+    const auto problem = std::get<CommandLineError>(parseCommandLine({"--pace", "5"})).problem;
+    EXPECT_EQ(problem, "--pace needs a whole number from 10 to 1000, not '5'");
 }
 
 }  // namespace

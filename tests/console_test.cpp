@@ -18,7 +18,14 @@ TEST(ConsoleTest, NumberTextHasSignOrBlankThenTrailingBlank) {
         int value;
         const char* text;
     };
-    for (const Case& c : {Case{250, " 250 "}, Case{3, " 3 "}, Case{0, " 0 "}, Case{-25, "-25 "}, Case{550, " 550 "}})
+    const Case cases[] = {
+        {250, " 250 "},
+        {3, " 3 "},
+        {0, " 0 "},
+        {-25, "-25 "},
+        {550, " 550 "},
+    };
+    for (const Case& c : cases)
         EXPECT_EQ(numberText(c.value), c.text) << c.value;
 }
 
@@ -80,7 +87,14 @@ TEST(ConsoleTest, ColoursBlinkAndBackgroundModulo8) {
     struct Case {
         int foreground, background, attribute;
     };
-    for (const Case& c : {Case{27, 1, 0x9B}, Case{15, 15, 0x7F}, Case{4, 15, 0x74}, Case{7, 0, 0x07}, Case{31, 8, 0x8F}}) {
+    const Case cases[] = {
+        {27, 1, 0x9B},
+        {15, 15, 0x7F},
+        {4, 15, 0x74},
+        {7, 0, 0x07},
+        {31, 8, 0x8F},
+    };
+    for (const Case& c : cases) {
         Console console;
         console.setForeground(c.foreground);
         console.setBackground(c.background);

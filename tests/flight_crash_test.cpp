@@ -56,7 +56,12 @@ struct PictureCase {
 };
 
 TEST(CrashTest, PictureCoversTheShipInItsColoursBeforeTheTones) {
-    for (const PictureCase& c : {PictureCase{10, 20}, PictureCase{4, 11}, PictureCase{18, 34}}) {
+    const PictureCase cases[] = {
+        {10, 20},
+        {4, 11},
+        {18, 34},
+    };
+    for (const PictureCase& c : cases) {
         auto rig = rigFor("");
         PictureCatcher catcher(rig->console());
         rig->setObserver(&catcher);

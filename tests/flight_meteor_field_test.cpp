@@ -267,7 +267,11 @@ struct ReentryCase {
 // A crash in a king battle goes through the stage screen into a meteor phase that hands
 // back on its first pass, with the king as the crash left it.
 TEST(MeteorFieldTest, CrashInAKingBattleReturnsToItAfterOnePass) {
-    for (const ReentryCase& c : {ReentryCase{1, 9, Phase::kingBattle1}, ReentryCase{2, 12, Phase::kingBattle2}}) {
+    const ReentryCase cases[] = {
+        {1, 9, Phase::kingBattle1},
+        {2, 12, Phase::kingBattle2},
+    };
+    for (const ReentryCase& c : cases) {
         FlightRig flight(". .");
         flight.game.stage = c.stage;
         flight.game.waveCount = c.waveCount;

@@ -157,7 +157,11 @@ TEST(KingBattleTest, AHitKeepsTheAutoShotGoingAndAMissStopsIt) {
         int bulletCol;
         bool hit;
     };
-    for (const Case& c : {Case{7, 4 + 19, true}, Case{5, 11, false}}) {
+    const Case cases[] = {
+        {7, 4 + 19, true},
+        {5, 11, false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.hit ? "hit" : "miss");
         GameState game = battle1State();
         game.shipRow = 15;

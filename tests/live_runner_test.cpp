@@ -19,6 +19,7 @@
 #include "platform/headless.h"
 #include "platform/live.h"
 #include "platform/recording.h"
+#include "platform/replay_controls.h"
 
 namespace nova {
 namespace {
@@ -43,15 +44,37 @@ public:
         if (next_ >= script.size()) return {};
         return script[next_++];
     }
-    // As a device would: asleep until the deadline; without one, until the next entry.
+    // As a device would: asleep until the deadline; without one, until the next entry,
+    // which comes `personTakes` later. On a fake clock, when the test gives one.
     void waitUntil(const Console&, std::optional<std::chrono::nanoseconds> deadline) override {
-        if (deadline) std::this_thread::sleep_until(std::chrono::steady_clock::time_point(*deadline));
+        if (fakeNow != nullptr) {
+            *fakeNow = deadline ? std::max(*fakeNow, *deadline) : *fakeNow + personTakes;
+            waits.push_back(deadline);
+        } else if (deadline) {
+            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(*deadline));
+        }
     }
+    std::chrono::nanoseconds* fakeNow = nullptr;
+    std::chrono::nanoseconds personTakes{0};
+    std::vector<std::optional<std::chrono::nanoseconds>> waits;
     void showStatus(std::string_view text) override { statuses.emplace_back(text); }
 
 private:
     std::size_t next_ = 0;
 };
+
+// A muted run, on the real clock unless `now` is given.
+LiveOptions optionsFor(Recording* recording, const DemoScript* replay, std::chrono::nanoseconds* now = nullptr,
+                       int speedKey = 0, int pacePercent = 100) {
+    LiveOptions options;
+    options.recording = recording;
+    options.replay = replay;
+    options.mute = true;
+    options.speedKey = speedKey;
+    options.pacePercent = pacePercent;
+    if (now != nullptr) options.realNow = [now] { return *now; };
+    return options;
+}
 
 DemoScript demoFrom(const std::string& text) { return std::get<DemoScript>(parseDemo(text)); }
 
@@ -75,13 +98,6 @@ std::string headlessScreen(const std::string& demo) {
 // From the title through speed key 9 to the stage banners: a few hundredths of a second.
 constexpr const char* kTitleToStage = "@11 . . 0 C 9 @0";
 
-TEST(LiveRunnerTest, AReplayEndsOnTheHeadlessRunsScreen) {
-    const DemoScript demo = demoFrom(kTitleToStage);
-    ScriptedFrontEnd frontEnd;
-    EXPECT_EQ(runLive(frontEnd, {nullptr, &demo, true, {}}), 0);
-    EXPECT_EQ(frontEnd.finalScreen, headlessScreen(kTitleToStage));
-    EXPECT_GT(frontEnd.presents, 0);
-}
 
 TEST(LiveRunnerTest, ThePauseControlHoldsTheGameAndStaysOutOfTheDemo) {
     const fs::path path = scratchFile("paused.demo");
@@ -98,7 +114,7 @@ TEST(LiveRunnerTest, ThePauseControlHoldsTheGameAndStaysOutOfTheDemo) {
     interrupt.interruptSignal = SIGINT;
     // The key typed while paused is not the game's; the run ends when Ctrl-C comes.
     frontEnd.script = {{}, press('9'), pause, press('8'), pause, interrupt};
-    EXPECT_EQ(runLive(frontEnd, {recording.get(), nullptr, true, {}}), 128 + SIGINT);
+    EXPECT_EQ(runLive(frontEnd, optionsFor(recording.get(), nullptr)), 128 + SIGINT);
     EXPECT_EQ(frontEnd.statuses.size(), 2u);
     EXPECT_FALSE(frontEnd.statuses.at(0).empty());
     EXPECT_TRUE(frontEnd.statuses.at(1).empty());
@@ -116,7 +132,7 @@ TEST(LiveRunnerTest, AFailedStartLeavesAnOldDemoAndRemovesANewFile) {
         auto recording = std::get<std::unique_ptr<Recording>>(Recording::open(path));
         ScriptedFrontEnd frontEnd;
         frontEnd.openProblem = "no terminal here";
-        EXPECT_EQ(runLive(frontEnd, {recording.get(), nullptr, true, {}}), 2);
+        EXPECT_EQ(runLive(frontEnd, optionsFor(recording.get(), nullptr)), 2);
     }
     EXPECT_EQ(contentOf(old), "@11 . 9\n");
     EXPECT_FALSE(fs::exists(fresh));
@@ -149,7 +165,7 @@ TEST(LiveRunnerTest, ARecordingThatCannotBeWrittenIsReportedAndStaysADemo) {
         FrontEndInput interrupt;
         interrupt.interruptSignal = SIGINT;
         frontEnd.script.push_back(interrupt);
-        const int status = runLive(frontEnd, {recording.get(), nullptr, true, {}});
+        const int status = runLive(frontEnd, optionsFor(recording.get(), nullptr));
         std::fflush(stderr);
         ::_exit(status);
     }
@@ -168,6 +184,128 @@ TEST(LiveRunnerTest, ARecordingThatCannotBeWrittenIsReportedAndStaysADemo) {
     EXPECT_LE(demo.size(), 90u);
     EXPECT_TRUE(std::holds_alternative<DemoScript>(parseDemo(demo))) << demo;
     fs::remove(path);
+}
+
+// A run on a fake clock: how long it took, and how it ended.
+struct PacedRun {
+    std::chrono::nanoseconds took{0};
+    std::optional<std::string> finalScreen;
+};
+
+PacedRun replayAtPace(const std::string& demoText, int pacePercent) {
+    const DemoScript demo = demoFrom(demoText);
+    std::chrono::nanoseconds now{1'000'000'000};
+    const auto start = now;
+    ScriptedFrontEnd frontEnd;
+    frontEnd.fakeNow = &now;
+    EXPECT_EQ(runLive(frontEnd, optionsFor(nullptr, &demo, &now, 0, pacePercent)), 0);
+    return {now - start, frontEnd.finalScreen};
+}
+
+TEST(LiveRunnerTest, AReplayEndsOnTheHeadlessRunsScreen) {
+    EXPECT_EQ(replayAtPace(kTitleToStage, 100).finalScreen, headlessScreen(kTitleToStage));
+}
+
+TEST(LiveRunnerTest, ThePaceChangesRealTimeOnly) {
+    const std::string demo = "@11 . . 0 C 1 .100";  // speed key 1, then the stage banners
+    const PacedRun standard = replayAtPace(demo, 100);
+    ASSERT_GT(standard.took, std::chrono::milliseconds(100));
+    for (const int percent : {50, 200, 1000}) {
+        const PacedRun paced = replayAtPace(demo, percent);
+        EXPECT_EQ(paced.finalScreen, standard.finalScreen) << percent;
+        const double ratio = static_cast<double>(paced.took.count()) / static_cast<double>(standard.took.count());
+        EXPECT_NEAR(ratio, percent / 100.0, 0.01) << percent;
+    }
+}
+
+// --speed answers the title screen as the key would, and the demo has the key.
+TEST(LiveRunnerTest, TheSpeedOptionIsRecordedAsAKey) {
+    const fs::path path = scratchFile("speed.demo");
+    auto recording = std::get<std::unique_ptr<Recording>>(Recording::open(path));
+    std::chrono::nanoseconds now{0};
+    ScriptedFrontEnd frontEnd;
+    frontEnd.fakeNow = &now;
+    FrontEndInput interrupt;
+    interrupt.interruptSignal = SIGINT;
+    frontEnd.script = std::vector<FrontEndInput>(50);
+    frontEnd.script.push_back(interrupt);
+    EXPECT_EQ(runLive(frontEnd, optionsFor(recording.get(), nullptr, &now, 7)), 128 + SIGINT);
+    const std::string demo = contentOf(path);
+    EXPECT_NE(demo.find(" 7"), std::string::npos) << demo;
+    fs::remove(path);
+}
+
+// The player looked at the title for 2.5 s: the demo says so before the key that ended the
+// wait, a replay holds the title that long, and a headless replay does not see it at all.
+TEST(LiveRunnerTest, TheTimeAPlayerLooksAtAScreenIsRecordedAndReplayed) {
+    const fs::path path = scratchFile("waited.demo");
+    auto recording = std::get<std::unique_ptr<Recording>>(Recording::open(path));
+    std::chrono::nanoseconds now{0};
+    ScriptedFrontEnd frontEnd;
+    frontEnd.fakeNow = &now;
+    frontEnd.personTakes = std::chrono::milliseconds(2500);
+    FrontEndInput speed;
+    speed.presses = {KeyPress::character('9')};
+    FrontEndInput interrupt;
+    interrupt.interruptSignal = SIGINT;
+    frontEnd.script = {{}, {}, speed, {}, {}, {}, interrupt};
+    runLive(frontEnd, optionsFor(recording.get(), nullptr, &now));
+    const std::string demo = contentOf(path);
+    EXPECT_NE(demo.find("WAIT:2500 9"), std::string::npos) << demo;
+
+    const PacedRun watched = replayAtPace(demo, 100);
+    EXPECT_GE(watched.took, std::chrono::milliseconds(2500));
+    std::string traced, tracedWithout;
+    runHeadless(demoFrom(demo), {true, false}, [&](std::string_view text) { traced += text; });
+    std::string without = demo;
+    without.erase(without.find("WAIT:2500 "), 10);
+    runHeadless(demoFrom(without), {true, false}, [&](std::string_view text) { tracedWithout += text; });
+    EXPECT_EQ(traced, tracedWithout);
+    fs::remove(path);
+}
+
+// A demo from before waits were noted holds each wait for the player about a second.
+TEST(LiveRunnerTest, AnOlderDemoHoldsEachWaitASecond) {
+    const PacedRun watched = replayAtPace("@11 . 9", 100);
+    EXPECT_GE(watched.took, std::chrono::milliseconds(1000));
+    EXPECT_LT(watched.took, std::chrono::milliseconds(1100));
+}
+
+// The viewer's keys: a table of what each asks, and that a faster replay is the same game
+// in less time.
+TEST(ReplayControlsTest, KeysSpeedsAndStatus) {
+    const std::pair<KeyPress, ViewerRequest> keys[] = {
+        {KeyPress::character(' '), ViewerRequest::pauseOrGoOn}, {KeyPress::character('+'), ViewerRequest::faster},
+        {KeyPress::extended(scan::right), ViewerRequest::faster}, {KeyPress::character('-'), ViewerRequest::slower},
+        {KeyPress::extended(scan::left), ViewerRequest::slower}, {KeyPress::character('.'), ViewerRequest::step},
+        {KeyPress::character('n'), ViewerRequest::nextWait},    {KeyPress::character('q'), ViewerRequest::quit},
+        {KeyPress::character(27), ViewerRequest::quit},         {KeyPress::character('8'), ViewerRequest::none},
+        {KeyPress::function(1), ViewerRequest::none},
+    };
+    for (const auto& [key, request] : keys) EXPECT_EQ(viewerRequest(key), request) << int(key.code) << " " << int(key.scanCode);
+    EXPECT_EQ(speedText(kReplaySpeeds.front()), "1/4x");
+    EXPECT_EQ(speedText(kReplaySpeeds[kRealSpeed]), "1x");
+    EXPECT_EQ(speedText(kReplaySpeeds.back()), "16x");
+    EXPECT_EQ(replayStatus(true, {2, 1}, 7, 2034, std::chrono::seconds(75), std::chrono::seconds(601)).substr(0, 36),
+              "PAUSED 2x  poll 7/2034  1:15/10:01  ");
+    EXPECT_EQ(pollsIn(demoFrom("@1 . .5 9 WAIT:10 8+8")), 8u);
+}
+
+TEST(ReplayControlsTest, FasterIsTheSameGameInLessTime) {
+    const std::string demo = "@11 . . 0 C 1 .100";
+    const PacedRun standard = replayAtPace(demo, 100);
+    const DemoScript script = demoFrom(demo);
+    std::chrono::nanoseconds now{1'000'000'000};
+    const auto start = now;
+    ScriptedFrontEnd frontEnd;
+    frontEnd.fakeNow = &now;
+    FrontEndInput faster;
+    faster.presses = {KeyPress::character('+'), KeyPress::character('+')};
+    frontEnd.script = {faster};
+    EXPECT_EQ(runLive(frontEnd, optionsFor(nullptr, &script, &now)), 0);
+    EXPECT_EQ(frontEnd.finalScreen, standard.finalScreen);
+    EXPECT_LT(now - start, standard.took / 3);
+    EXPECT_FALSE(frontEnd.statuses.empty());
 }
 
 TEST(RecordingTest, RefusesWhatIsNotARegularFile) {

@@ -15,8 +15,19 @@ TEST(RoundingTest, HalvesGoToTheEvenNeighbour) {
         double value;
         std::int64_t rounded;
     };
-    for (const Case& c : {Case{0.5, 0}, Case{1.5, 2}, Case{2.5, 2}, Case{-0.5, 0}, Case{-1.5, -2}, Case{24.0 / 16, 2},
-                          Case{24.0 * 3 / 16, 4}, Case{2.4999, 2}, Case{2.5001, 3}, Case{7.0, 7}})
+    const Case cases[] = {
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {-0.5, 0},
+        {-1.5, -2},
+        {24.0 / 16, 2},
+        {24.0 * 3 / 16, 4},
+        {2.4999, 2},
+        {2.5001, 3},
+        {7.0, 7},
+    };
+    for (const Case& c : cases)
         EXPECT_EQ(roundHalfEven(c.value), c.rounded) << c.value;
     EXPECT_EQ(1 + roundHalfEven(2 * 0.25), 1);
     EXPECT_EQ(1 + roundHalfEven(2 * 0.75), 3);
@@ -36,7 +47,12 @@ TEST(RandomTest, TimeOfDaySeeds) {
     struct Case {
         std::uint32_t ticks, seed;
     };
-    for (const Case& c : {Case{0, 0x00000000}, Case{11, 0x3f1aab91}, Case{1573039, 0x47a8bff9}})
+    const Case cases[] = {
+        {0, 0x00000000},
+        {11, 0x3f1aab91},
+        {1573039, 0x47a8bff9},
+    };
+    for (const Case& c : cases)
         EXPECT_EQ(timeOfDaySeed(c.ticks), c.seed) << c.ticks;
 }
 
@@ -58,7 +74,13 @@ TEST(PacingTest, PauseLengthIsUnitsTimesSpeedUnitSteps) {
         int units, speedUnit;
         std::chrono::nanoseconds length;
     };
-    for (const Case& c : {Case{5, 4000, 100ms}, Case{5, 100, 2500us}, Case{1, 4000, 20ms}, Case{3, 50, 750us}}) {
+    const Case cases[] = {
+        {5, 4000, 100ms},
+        {5, 100, 2500us},
+        {1, 4000, 20ms},
+        {3, 50, 750us},
+    };
+    for (const Case& c : cases) {
         FakeClock clock;
         Pacing pacing(clock);
         const auto start = clock.time;

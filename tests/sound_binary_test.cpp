@@ -41,7 +41,9 @@ TEST(SoundBinaryTest, ReplayIsHeardThroughTheSoundCard) {
     int crashes = 0;
     for (const measure::HeardTone& sound : measure::heardTones(samples, 600)) {
         const double count = std::round(sound.length() / crashLength);
-        EXPECT_NEAR(sound.length(), count * crashLength, 2.0);
+        // The ruler reads crashes that run together up to 2.5 samples short (the 100 Hz
+        // wave of the second ends in another phase); a slow machine makes them run together.
+        EXPECT_NEAR(sound.length(), count * crashLength, 3.0);
         double start = sound.start;
         for (int crash = 0; crash < static_cast<int>(count); ++crash, ++crashes) {
             for (const auto& [subTicks, divisor] : parts) {

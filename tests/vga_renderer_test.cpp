@@ -117,6 +117,16 @@ TEST(VgaRendererTest, BlinkingCellShowsItsGlyphInOnePhaseOnly) {
     }
 }
 
+// Half a period of 267 ms each, from 0 on the monotonic clock.
+TEST(VgaRendererTest, BlinkPhaseFollowsTheClock) {
+    using std::chrono::milliseconds;
+    EXPECT_EQ(blinkPhaseAt(milliseconds(0)), BlinkPhase::glyphsShown);
+    EXPECT_EQ(blinkPhaseAt(milliseconds(266)), BlinkPhase::glyphsShown);
+    EXPECT_EQ(blinkPhaseAt(milliseconds(267)), BlinkPhase::glyphsHidden);
+    EXPECT_EQ(blinkPhaseAt(milliseconds(533)), BlinkPhase::glyphsHidden);
+    EXPECT_EQ(blinkPhaseAt(milliseconds(534)), BlinkPhase::glyphsShown);
+}
+
 // Foregrounds have all 16 colours; a background asked for as 8-15 shows as 0-7, and the
 // attribute's top bit means blink, never a bright background.
 TEST(VgaRendererTest, BrightForegroundsButOnlyDarkBackgrounds) {

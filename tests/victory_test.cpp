@@ -73,7 +73,7 @@ TEST(Victory, AnswersToTheQuestion) {
     };
     const std::string tune = "music \"dde CDE GAB\"";
     // The key that closes the story panel answers nothing, not even "Y" or "N".
-    const std::vector<Case> cases = {
+    const Case cases[] = {
         {"N Y", Phase::replaySetup, {tune, "beep"}},
         {"x . y", Phase::replaySetup, {tune, "beep"}},
         {"Y N", Phase::end, {tune}},
@@ -161,7 +161,12 @@ TEST(ReplaySetup, EachReplayLowersTheSpeedUntilPausesWaitForNothing) {
         int speedUnit;
         bool timePasses;
     };
-    for (const Case& c : {Case{1, 50, true}, Case{2, 0, false}, Case{3, -50, false}}) {
+    const Case cases[] = {
+        {1, 50, true},
+        {2, 0, false},
+        {3, -50, false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.replays);
         auto rig = rigFor("");
         test::TraceLog trace;

@@ -7,7 +7,7 @@
 
 namespace nova {
 
-inline constexpr double kTimeOfDayTicksPerSecond = 18.2064819336;
+inline constexpr double kTimeOfDayTicksPerSecond = 18.2064819336;  // the PC's timer: 1193182 Hz / 65536
 inline constexpr std::uint32_t kMaxTimeOfDayTicks = 1573039;
 
 // The seconds per tick the game's timer reading multiplies by; not exactly the inverse

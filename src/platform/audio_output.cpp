@@ -20,6 +20,7 @@ public:
     void setPaused(bool paused) override {
         if (!paused) sound_.runOnClock(clock_);
     }
+    void setSilent(bool) override {}
     void close() override {}
 
 private:

@@ -26,6 +26,9 @@ public:
     // While the game is paused nothing is heard and the player stands still; it goes on
     // where it stopped.
     virtual void setPaused(bool paused) = 0;
+    // Silent, the player follows the run's clock unheard (a replay watched faster or
+    // slower than it was played); heard again, it follows the sound card.
+    virtual void setSilent(bool silent) = 0;
 
     // At program end, after Sound::drain(): lets the device play what it still holds, then
     // releases it; the sound service goes on with the clock. Without a drain (the run was

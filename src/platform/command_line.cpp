@@ -33,7 +33,24 @@ std::variant<ScreenshotRequest, std::string> screenshotValues(const std::vector<
     return request;
 }
 
+// Takes the value of "--name N" or "--name=N", a whole number from `least` to `most`.
+std::variant<int, std::string> numberValue(const std::vector<std::string>& arguments, std::size_t& i,
+                                           std::string_view argument, int least, int most) {
+    const std::string_view name = argument.substr(0, argument.find('='));
+    const auto text = optionValue(arguments, i, argument);
+    int value = 0;
+    if (text) {
+        const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+        if (error == std::errc{} && end == text->data() + text->size() && value >= least && value <= most) return value;
+    }
+    return std::string(name) + " needs a whole number from " + std::to_string(least) + " to " + std::to_string(most) +
+           (text ? ", not '" + printable(*text) + "'" : "");
+}
+
 std::optional<std::string> checkCombination(const CommandLine& line) {
+    if (line.speedKey != 0 && line.replayFile) return "--speed is for play; a demo holds its own speed key";
+    if (line.pacePercent != kStandardPace && (line.headless || line.screenshot || line.exportWav))
+        return "--pace is for play and watching; runs without a terminal take no real time";
     if (line.recordFile && line.replayFile) return "--record and --replay cannot be used together";
     if (line.screenshot && !line.replayFile) return "--screenshot needs --replay FILE";
     if (line.screenshot && (line.trace || line.dump)) return "--trace and --dump cannot be used with --screenshot";
@@ -71,6 +88,14 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
             line.screenshot = std::get<ScreenshotRequest>(std::move(request));
             continue;
         }
+        if (name == "--speed" || name == "--pace") {
+            const bool speed = name == "--speed";
+            auto value = speed ? numberValue(arguments, i, argument, 1, 9)
+                               : numberValue(arguments, i, argument, kFastestPace, kSlowestPace);
+            if (const auto* problem = std::get_if<std::string>(&value)) return CommandLineError{*problem};
+            (speed ? line.speedKey : line.pacePercent) = std::get<int>(value);
+            continue;
+        }
         bool* flag = name == "--headless" ? &line.headless
                      : name == "--trace"  ? &line.trace
                      : name == "--dump"   ? &line.dump
@@ -89,7 +114,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
 
 std::string usageText() {
     return "Usage: nova-gate [--record FILE | --replay FILE [--headless [--trace] [--dump]]\n"
-           "                 [--export-wav OUT.wav]] [--mute]\n"
+           "                 [--export-wav OUT.wav]] [--speed N] [--pace PERCENT] [--mute]\n"
            "       nova-gate --replay FILE --screenshot POLL OUT.png\n"
            "\n"
            "Fly NOVA-GATE through two stages of meteors, kings and General's battles.\n"
@@ -107,12 +132,26 @@ std::string usageText() {
            "  --screenshot POLL OUT.png\n"
            "                         with --replay: run headless and write the screen as it\n"
            "                         stands at the demo's poll POLL (from 1) as a PNG picture\n"
+           "  --speed N              answer the title screen with speed key N (1-9), as if\n"
+           "                         pressed; it is recorded like any other key\n"
+           "  --pace PERCENT         the real length of the game's time, in percent of the\n"
+           "                         PC's (10-1000; 200 = twice as slow); the game and its\n"
+           "                         demo stay the same\n"
            "  --mute                 play or watch without sound\n"
            "  --help                 show this help\n"
            "  --version              show the version\n"
            "\n"
+           "Speed: on today's machines key 1 is the speed meant for play; the higher keys\n"
+           "are for period machines or for experts (at 9 a game can be over in a second).\n"
+           "\n"
            "Keys: 1-9 choose the speed (1 slowest); keypad 8 2 4 6 steer (Num Lock on);\n"
-           "space fires; 5 spends a thunder; 1-5 pick warriors and upgrades; Y/N answer.\n";
+           "space fires; 5 spends a thunder; 1-5 pick warriors and upgrades; Y/N answer;\n"
+           "Ctrl-P pauses and goes on; Ctrl-C ends the game.\n"
+           "\n"
+           "Watching a demo: space pauses and goes on, - and + (or the arrows) change the\n"
+           "speed (1/4x to 16x), . steps one poll while paused, n runs on to the next screen\n"
+           "that waits for the player, q quits. Below the screen (or in the terminal's title):\n"
+           "the speed, the poll and the time.\n";
 }
 
 }  // namespace nova

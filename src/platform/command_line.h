@@ -15,11 +15,17 @@ struct ScreenshotRequest {
     std::string file;
 };
 
+inline constexpr int kStandardPace = 100;
+inline constexpr int kSlowestPace = 1000;  // ten times as slow
+inline constexpr int kFastestPace = 10;    // ten times as fast
+
 struct CommandLine {
     std::optional<std::string> recordFile;
     std::optional<std::string> replayFile;
     std::optional<std::string> exportWav;  // write the replay's sound there, at headless speed
     std::optional<ScreenshotRequest> screenshot;
+    int speedKey = 0;           // 1-9: answers the title screen's question; 0: the player does
+    int pacePercent = kStandardPace;  // the real length of a pause step, in percent of the standard
     bool headless = false;
     bool trace = false;
     bool dump = false;

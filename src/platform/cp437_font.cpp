@@ -99,52 +99,74 @@ std::optional<GlyphRows> glyphRows(std::string_view bitmap) {
     return rows;
 }
 
+// One line of a .hex file: "0041:" and the bitmap.
+struct HexLine {
+    std::optional<unsigned> point;  // none: not a glyph line at all
+    std::string_view bitmap;
+    bool wide() const { return bitmap.size() == 64; }
+};
+
+HexLine splitHexLine(std::string_view line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return {};
+    return {parseHex(line.substr(0, colon)), line.substr(colon + 1)};
+}
+
+// Takes the first line off `text`, without its line end.
+std::string_view takeLine(std::string_view& text) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+void setGlyph(Cp437Font& font, int code, const GlyphRows& rows) {
+    for (std::size_t y = 0; y < kGlyphHeight; ++y)
+        font.rows[static_cast<std::size_t>(code)][y] = withNinthColumn(code, static_cast<std::uint8_t>(rows[y]));
+}
+
 std::string codePointName(char32_t point) {
     char text[16];
     std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(point));
     return text;
 }
 
+std::optional<FontError> firstMissing(const std::array<bool, 256>& found) {
+    for (std::size_t code = 0; code < found.size(); ++code) {
+        if (found[code]) continue;
+        return FontError{"the font has no glyph for " + codePointName(kCp437ToUnicode[code]) +
+                         " (code page 437 code " + std::to_string(code) + ")"};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<Cp437Font, FontError> parseUnifontHex(std::string_view text) {
-    Cp437Font font;
     const std::set<char32_t> wanted(kCp437ToUnicode.begin(), kCp437ToUnicode.end());
+    Cp437Font font;
     std::array<bool, 256> found{};
-    std::size_t lineNumber = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (std::size_t lineNumber = 1; !text.empty(); ++lineNumber) {
+        const std::string_view line = takeLine(text);
         if (line.empty()) continue;
-        const std::size_t colon = line.find(':');
-        const auto point = colon == std::string_view::npos ? std::nullopt : parseHex(line.substr(0, colon));
-        if (point && !wanted.contains(*point)) continue;  // most of the font: not on a PC's screen
-        const auto rows = point ? glyphRows(line.substr(colon + 1)) : std::nullopt;
+        const HexLine glyph = splitHexLine(line);
+        if (glyph.point && !wanted.contains(*glyph.point)) continue;  // most of the font: not on a PC's screen
+        const auto rows = glyph.point ? glyphRows(glyph.bitmap) : std::nullopt;
         if (!rows) return FontError{"line " + std::to_string(lineNumber) + " is not a glyph"};
         for (int code = 0; code < 256; ++code) {
-            if (kCp437ToUnicode[static_cast<std::size_t>(code)] != *point) continue;
+            const auto index = static_cast<std::size_t>(code);
             // An 8-wide glyph wins over a 16-wide one for the same code point.
-            if (found[static_cast<std::size_t>(code)] && line.size() - colon - 1 == 64) continue;
-            for (int y = 0; y < kGlyphHeight; ++y)
-                font.rows[static_cast<std::size_t>(code)][static_cast<std::size_t>(y)] =
-                    withNinthColumn(code, static_cast<std::uint8_t>((*rows)[static_cast<std::size_t>(y)]));
-            found[static_cast<std::size_t>(code)] = true;
+            if (kCp437ToUnicode[index] != *glyph.point || (found[index] && glyph.wide())) continue;
+            setGlyph(font, code, *rows);
+            found[index] = true;
         }
     }
-    for (const DrawnGlyph& glyph : kDrawnGlyphs) {
-        for (int y = 0; y < kGlyphHeight; ++y)
-            font.rows[glyph.code][static_cast<std::size_t>(y)] =
-                withNinthColumn(glyph.code, static_cast<std::uint8_t>(glyph.rows[static_cast<std::size_t>(y)]));
-        found[glyph.code] = true;
+    for (const DrawnGlyph& drawn : kDrawnGlyphs) {
+        setGlyph(font, drawn.code, drawn.rows);
+        found[drawn.code] = true;
     }
-    for (int code = 0; code < 256; ++code) {
-        if (found[static_cast<std::size_t>(code)]) continue;
-        return FontError{"the font has no glyph for " + codePointName(kCp437ToUnicode[static_cast<std::size_t>(code)]) +
-                         " (code page 437 code " + std::to_string(code) + ")"};
-    }
+    if (auto missing = firstMissing(found)) return *missing;
     return font;
 }
 

@@ -48,7 +48,11 @@ class DemoKeySource : public KeySource {
 public:
     explicit DemoKeySource(DemoReader& reader) : reader_(reader) {}
     void deliverPresses(Keyboard& keyboard) override;
+    void waitBetweenPolls() override {
+        if (betweenPolls) betweenPolls();
+    }
     std::function<void()> beforePoll;
+    std::function<void()> betweenPolls;  // between the empty polls of a wait for a key
     // Told the number of every poll that takes a token (from 1), before its presses arrive.
     std::function<void(std::uint64_t)> onPoll;
 

@@ -3,6 +3,9 @@
 // pace live here once, for the terminal, the window and the page alike.
 #pragma once
 
+#include <chrono>
+#include <functional>
+
 #include "platform/audio_output.h"
 #include "platform/demo_file.h"
 #include "platform/front_end.h"
@@ -16,6 +19,10 @@ struct LiveOptions {
     const DemoScript* replay = nullptr;  // watch this demo instead of reading keys
     bool mute = false;
     AudioOpener openAudio;               // the front-end's sound card (silent when empty)
+    int speedKey = 0;                    // 1-9: pressed for the player before the first poll
+    int pacePercent = 100;               // real time per pause step, in percent of the standard
+    // The monotonic clock the front-end's deadlines are on (tests stand in for it).
+    std::function<std::chrono::nanoseconds()> realNow;
 };
 
 // Opens the front-end, plays until the game ends or the person interrupts it, gives the

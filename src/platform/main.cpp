@@ -106,7 +106,14 @@ int main(int argc, char** argv) {
         recording = std::get<std::unique_ptr<nova::Recording>>(std::move(opened));
     }
     nova::TerminalFrontEnd terminal;
-    const int status = nova::runLive(terminal, {recording.get(), demo ? &*demo : nullptr, line.mute, nova::openSdlAudio});
+    nova::LiveOptions options;
+    options.recording = recording.get();
+    options.replay = demo ? &*demo : nullptr;
+    options.mute = line.mute;
+    options.openAudio = nova::openSdlAudio;
+    options.speedKey = line.speedKey;
+    options.pacePercent = line.pacePercent;
+    const int status = nova::runLive(terminal, options);
     if (status > nova::kSignalStatusBase) endAsSignalled(status - nova::kSignalStatusBase);
     return status;
 }

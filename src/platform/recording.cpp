@@ -76,11 +76,15 @@ void Recording::abandon() {
     if (created_) ::unlink(path_.c_str());
 }
 
-std::optional<std::string> Recording::finish() {
+std::optional<std::string> Recording::finish(std::optional<std::uint32_t> cutAfterPauses) {
     if (file_ == nullptr) return std::nullopt;
     std::optional<std::string> failure;
     if (writer_) {
-        writer_->finish();
+        if (cutAfterPauses) {
+            writer_->finishCut(*cutAfterPauses);
+        } else {
+            writer_->finish();
+        }
         failure = writer_->failure();
     }
     if (std::fclose(file_) != 0 && !failure) failure = std::strerror(errno);

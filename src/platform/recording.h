@@ -32,10 +32,11 @@ public:
 
     DemoWriter& writer() { return *writer_; }
 
-    // Writes what is held back and closes the file. The problem, naming the file and the
-    // reason, when any write of the demo failed; what was written before it stays a
-    // valid demo.
-    std::optional<std::string> finish();
+    // Writes what is held back and closes the file; a run that was interrupted ends with
+    // the number of pauses it had started since its last poll. The problem, naming the
+    // file and the reason, when any write of the demo failed; what was written before it
+    // stays a valid demo.
+    std::optional<std::string> finish(std::optional<std::uint32_t> cutAfterPauses = std::nullopt);
 
     const std::string& path() const { return path_; }
 

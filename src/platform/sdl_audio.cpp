@@ -62,7 +62,21 @@ public:
     const std::string& silenceReason() const override { return noReason_; }
     int sampleRate() const override { return wave_ ? wave_->sampleRate() : 0; }
     void setPaused(bool paused) override {
-        if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+        paused_ = paused;
+        if (device_ != 0) SDL_PauseAudioDevice(device_, paused_ || silent_ ? 1 : 0);
+    }
+    // The device stops before the clock takes the player over, and the other way round,
+    // so the audio thread and the game never move the player on at once.
+    void setSilent(bool silent) override {
+        if (device_ == 0 || silent == silent_) return;
+        silent_ = silent;
+        if (silent_) {
+            SDL_PauseAudioDevice(device_, 1);
+            sound_.runOnClock(clock_);
+        } else {
+            sound_.runOnAudioStream(clock_);
+            SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+        }
     }
     void close() override;
 
@@ -72,6 +86,8 @@ private:
 
     Sound& sound_;
     Clock& clock_;
+    bool paused_ = false;
+    bool silent_ = false;
     SDL_AudioDeviceID device_ = 0;
     std::unique_ptr<SquareWave> wave_;
     std::chrono::nanoseconds bufferTime_{0};

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "platform/pc_display.h"
 
 namespace nova {
 
@@ -20,14 +19,15 @@ std::array<std::uint32_t, 16> paletteAsPixels() {
 
 void drawCell(const Cell& cell, const Cp437Font& font, BlinkPhase phase, const std::array<std::uint32_t, 16>& palette,
               std::uint32_t* topLeft, int stride) {
-    const std::uint32_t foreground = palette[static_cast<std::size_t>(foregroundOf(cell.attribute))];
-    const std::uint32_t background = palette[static_cast<std::size_t>(backgroundOf(cell.attribute))];
+    // Indexed by a pixel's bit: background, foreground.
+    const std::array<std::uint32_t, 2> colours = {palette[static_cast<std::size_t>(backgroundOf(cell.attribute))],
+                                                  palette[static_cast<std::size_t>(foregroundOf(cell.attribute))]};
     const bool hidden = blinks(cell.attribute) && phase == BlinkPhase::glyphsHidden;
     const auto& rows = font.rows[cell.glyph];
     std::uint32_t* line = topLeft;
     for (int y = 0; y < kGlyphHeight; ++y, line += stride) {
         const unsigned bits = hidden ? 0U : rows[static_cast<std::size_t>(y)];
-        for (int x = 0; x < kGlyphWidth; ++x) line[x] = (bits >> (kGlyphWidth - 1 - x)) & 1U ? foreground : background;
+        for (int x = 0; x < kGlyphWidth; ++x) line[x] = colours[(bits >> (kGlyphWidth - 1 - x)) & 1U];
     }
 }
 

@@ -3,11 +3,13 @@
 // font and the blink phase; the window, screenshots and the icon all draw through it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "console/console.h"
 #include "platform/cp437_font.h"
+#include "platform/pc_display.h"
 
 namespace nova {
 
@@ -31,6 +33,11 @@ inline constexpr int kScreenHeight = Console::kRows * kGlyphHeight;  // 400
 
 // Which half of the blink period: blinking cells show their glyph, or only their background.
 enum class BlinkPhase { glyphsShown, glyphsHidden };
+
+// The phase at `now` on the monotonic clock, in the rhythm every front-end shares.
+inline BlinkPhase blinkPhaseAt(std::chrono::nanoseconds now) {
+    return blinkShowsGlyph(now) ? BlinkPhase::glyphsShown : BlinkPhase::glyphsHidden;
+}
 
 // A pixel of the given red, green, blue (alpha opaque) in the image's layout.
 std::uint32_t rgbaPixel(int red, int green, int blue);

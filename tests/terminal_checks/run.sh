@@ -7,6 +7,7 @@
 #
 # Usage: tests/terminal_checks/run.sh path/to/nova-gate [check ...]   (default: all)
 set -uo pipefail
+source "$(dirname "$0")/../check_helpers.sh"  # within
 
 if (($# < 1)) || [ ! -x "$1" ]; then
     echo "usage: $0 path/to/nova-gate [check ...]" >&2
@@ -81,15 +82,6 @@ screen_of() { "${tmux[@]}" capture-pane -p -t "$1"; }
 # A screen as text without trailing blanks and blank last lines.
 trimmed() { sed 's/ *$//' | awk '{ line[NR] = $0 } END { n = NR; while (n > 0 && line[n] == "") n--; for (i = 1; i <= n; i++) print line[i] }'; }
 
-# Waits up to `seconds` for a condition (a command and its arguments).
-within() {  # seconds command...
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
 shows() { screen_of "$1" | grep -qF -- "$2"; }
 has_file() { [ -s "$1" ]; }
 ship_at() {  # name row column
@@ -427,9 +419,46 @@ check_pause_key() {
     fi
 }
 
+# A demo watched with the viewer's controls: the position below the screen, a faster
+# speed, a pause that holds, one step, a skip to the next wait, and the demo's last screen.
+check_replay_controls() {
+    local name=controls demo="$fixtures/../../../demos/game_over_meteor.demo" poll
+    open_window "$name" 80 26
+    start_game "$name" "$binary" --replay "$demo" --mute
+    if within 10 shows "$name" "REPLAY 1x  poll" && "${tmux[@]}" send-keys -t "$name" + && within 2 shows "$name" "REPLAY 2x"; then
+        pass "a watched demo shows its position below the screen, and + doubles the speed"
+    else
+        fail "a watched demo shows its position, and + doubles the speed" "$(screen_of "$name" | tail -1)"
+    fi
+    "${tmux[@]}" send-keys -t "$name" Space
+    if within 2 shows "$name" "PAUSED 2x" && unchanged_for "$name" 1; then
+        pass "space holds the watched game still"
+    else
+        fail "space holds the watched game still" "$(screen_of "$name" | tail -1)"
+    fi
+    poll=$(screen_of "$name" | tail -1 | sed -n 's/.*poll \([0-9]*\)\/.*/\1/p')
+    "${tmux[@]}" send-keys -t "$name" .
+    if within 2 shows "$name" "PAUSED 2x  poll $((poll + 1))/"; then
+        pass "a dot steps one poll while paused"
+    else
+        fail "a dot steps one poll while paused" "from poll $poll: $(screen_of "$name" | tail -1)"
+    fi
+    "${tmux[@]}" send-keys -t "$name" n
+    if ! within 60 has_file "$work/$name.status"; then
+        fail "the watched demo runs to its end" "it did not end"
+        return
+    fi
+    if [ "$(<"$work/$name.status")" = 0 ] && shows "$name" "CONTINUE (Y/N)"; then
+        pass "after a skip the watched demo runs to its last screen and ends with status 0"
+    else
+        fail "after a skip the watched demo ends with status 0" "status $(<"$work/$name.status")"
+    fi
+}
+
 checks=("${@:2}")
 ((${#checks[@]})) || checks=(check_play check_interrupts check_suspend check_small_terminal check_silent_pace
-    check_recording check_other_signals check_refused_at_start check_suspend_and_resize check_pause_key)
+    check_recording check_other_signals check_refused_at_start check_suspend_and_resize check_pause_key
+    check_replay_controls)
 for check in "${checks[@]}"; do "$check"; done
 
 echo "terminal-checks: $passed passed, $failed failed"

@@ -11,6 +11,7 @@
 #
 # Usage: tests/terminal_checks/suspended_game.sh path/to/nova-gate
 set -uo pipefail
+source "$(dirname "$0")/../check_helpers.sh"  # within
 
 if (($# != 1)) || [ ! -x "$1" ]; then
     echo "usage: $0 path/to/nova-gate" >&2
@@ -40,14 +41,6 @@ open_window() {
         env -i PATH="$PATH" HOME="$work" HISTFILE=/dev/null TERM="$term" LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile
 }
 shows() { "${tmux[@]}" capture-pane -p -t "$1" | grep -qF -- "$2"; }
-within() {  # seconds command...
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
 state_of() { awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null || echo "gone"; }
 outcome() {  # label ok? problem
     if [ "$2" = 0 ]; then
