@@ -1,7 +1,7 @@
 #include "console/pacing.h"
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "console/run_observer.h"
 #include "console/time_of_day.h"
@@ -17,7 +17,13 @@ std::int64_t roundHalfEven(double value) {
 
 std::uint32_t timeOfDaySeed(std::uint32_t ticks) {
     const double seconds = static_cast<double>(ticks) * kSecondsPerTimeOfDayTick;
-    return std::bit_cast<std::uint32_t>(static_cast<float>(seconds));
+    const auto single = static_cast<float>(seconds);
+    // The float's bit pattern, copied rather than bit_cast: some standard libraries the
+    // game is built with (the WebAssembly one among them) do not have std::bit_cast yet.
+    static_assert(sizeof single == sizeof(std::uint32_t));
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &single, sizeof bits);
+    return bits;
 }
 
 double Random::next() {

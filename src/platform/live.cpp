@@ -150,6 +150,7 @@ private:
     std::chrono::nanoseconds started_{0};    // the game's time when the run began
     std::chrono::nanoseconds skipped_{0};    // game time run through without waiting
     std::chrono::nanoseconds stoodStill_{0};  // game time spent paused
+    std::optional<std::chrono::nanoseconds> standingSince_;  // while the viewer holds the game
     std::optional<std::chrono::nanoseconds> waitStart_;  // of the player's wait going on
     std::vector<KeyPress> typed_;  // pressed since the last poll
     std::uint64_t presentedRevision_ = ~0ULL;
@@ -291,6 +292,7 @@ void LiveRun::obey(ViewerRequest request) {
 // speed may change meanwhile.
 void LiveRun::holdForViewer() {
     const auto stoodFrom = now();
+    standingSince_ = stoodFrom;
     audio_->setPaused(true);
     while (viewerPaused_) {
         frontEnd_.waitUntil(console_, std::nullopt);
@@ -313,6 +315,7 @@ void LiveRun::holdForViewer() {
     }
     audio_->setPaused(false);
     stoodStill_ += now() - stoodFrom;
+    standingSince_.reset();
     pacing_.restart();
 }
 
@@ -329,7 +332,7 @@ void LiveRun::tellPosition(bool now) {
     const auto realTime = realNow_();
     if (!now && toldAt_ && realTime - *toldAt_ < kStatusInterval) return;
     toldAt_ = realTime;
-    frontEnd_.showStatus(replayStatus(viewerPaused_, kReplaySpeeds[speed_], pollsShown_, polls_, this->now() - started_ - stoodStill_, length_));
+    frontEnd_.showStatus(replayStatus(viewerPaused_, kReplaySpeeds[speed_], pollsShown_, polls_, standingSince_.value_or(this->now()) - started_ - stoodStill_, length_));
 }
 
 // A watched demo: typed keys are not the game's; a recorded key wait can be a long run of

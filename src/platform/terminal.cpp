@@ -16,7 +16,6 @@
 #include <clocale>
 #include <csignal>
 #include <cstring>
-#include <map>
 #include <utility>
 
 #define NCURSES_NOMACROS
@@ -25,6 +24,7 @@
 #include "console/cp437.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_look.h"
+#include "platform/terminal_painter.h"
 #include "platform/real_clock.h"
 #include "platform/terminal_signals.h"
 
@@ -81,16 +81,17 @@ struct TerminalFrontEnd::Screen {
     SCREEN* curses = nullptr;
     bool utf8 = false;
     ColourMode colours = ColourMode::monochrome;
-    std::map<std::pair<int, int>, int> pairs;  // (foreground, background) -> colour pair
-    int nextPair = 1;                           // pair 0 is the terminal's default colours
-    std::array<Cell, kCells> shown{};           // what the terminal shows, blink phase applied
-    bool shownValid = false;
-    bool blinkingShown = false;
+    std::optional<TerminalPainter> painter;  // knows what the terminal shows
+    std::string cursorAddress;               // the terminal's cup, for tiparm
+    std::string clearScreen;
+    std::string clearToLineEnd;
+    bool foreground = true;  // the terminal is ours: not stopped, not in the background
     bool repaintAll = true;
     bool resumed = false;       // back from a stop, not yet reported
     bool hungUp = false;        // the terminal has gone away
     bool keysWaiting = true;    // input may be waiting: read it
     std::string status;         // the status line's text
+    bool statusChanged = false;
     std::string titleStatus;    // the terminal title's escape, when it has one
     std::string resetAfterFinalScreen;
 
@@ -110,11 +111,8 @@ private:
     bool stopRequested() const { return terminalStopSignal() != 0 || hungUp; }
     void waitUntilLargeEnough();
     void drawTooSmallMessage();
-    bool drawChangedCells(const Console& console);
-    bool drawStatus();
-    void drawCell(int index, const Cell& cell, const CellStyle& style);
-    int pairFor(const CellStyle& style);
-    wchar_t glyphFor(std::uint8_t code) const;
+    std::string statusLine() const;
+    std::string moveTo(int row, int column) const;
 };
 
 namespace {
@@ -157,11 +155,18 @@ std::optional<std::string> TerminalFrontEnd::Screen::start() {
     curs_set(0);
     if (has_colors()) {
         start_color();
-        // Pair 0 stays the terminal's own colours: they show only outside the 80 x 25 grid,
-        // and resetting to them after each update costs the fewest bytes.
+        // The notice of a small terminal is drawn in the terminal's own colours.
         use_default_colors();
         colours = colourModeFor(COLORS, COLOR_PAIRS, tigetflag("RGB") > 0);
     }
+    // The game's screen is painted by our own frames, one write each (terminal_painter.h);
+    // ncurses keeps the modes, the keys and the notice of a small terminal.
+    cursorAddress = capability("cup");
+    clearScreen = capability("clear");
+    clearToLineEnd = capability("el");
+    painter.emplace(colours, utf8, [this](int row, int column) { return moveTo(row, column); });
+    foreground = inForeground();
+    wrefresh(stdscr);  // the alternate screen, cleared
     if (tigetflag("XT") > 0) titleStatus = "\033]2;";
     resetAfterFinalScreen = capability("sgr0") + capability("cnorm");
     armTerminalRestore(modes(shell));
@@ -193,7 +198,7 @@ void TerminalFrontEnd::Screen::finish(const Console* finalScreen) {
     disarmTerminalRestore();
     // Ended while stopped in the background (`kill %1`): give the modes back without being
     // stopped by SIGTTOU, and leave the shell's screen alone.
-    const bool foreground = inForeground();
+    const bool inFront = inForeground();
     sigset_t ttou;
     sigset_t previous;
     sigemptyset(&ttou);
@@ -201,7 +206,7 @@ void TerminalFrontEnd::Screen::finish(const Console* finalScreen) {
     pthread_sigmask(SIG_BLOCK, &ttou, &previous);
     endwin();
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (finalScreen != nullptr && foreground)
+    if (finalScreen != nullptr && inFront)
         writeToTerminal(finalScreenText(*finalScreen, colours, utf8) + resetAfterFinalScreen);
     delscreen(curses);
     curses = nullptr;
@@ -210,17 +215,18 @@ void TerminalFrontEnd::Screen::finish(const Console* finalScreen) {
 
 void TerminalFrontEnd::Screen::present(const Console& console) {
     handleEvents();
-    if (!inForeground()) return;
+    if (!foreground) return;
     if (tooSmall()) waitUntilLargeEnough();
     if (stopRequested()) return;
+    std::string frame;
     if (repaintAll) {
-        werase(stdscr);
-        clearok(curscr, TRUE);
-        shownValid = false;
-        repaintAll = false;
+        frame = clearScreen;
+        painter->forget();
     }
-    const bool cellsChanged = drawChangedCells(console);
-    if (drawStatus() || cellsChanged) wrefresh(stdscr);
+    frame += painter->frame(console, blinkShowsGlyph(monotonicNow()));
+    if (repaintAll || statusChanged) frame += statusLine();
+    repaintAll = statusChanged = false;
+    if (!frame.empty()) writeToTerminal(frame);
 }
 
 FrontEndInput TerminalFrontEnd::Screen::readInput() {
@@ -228,7 +234,7 @@ FrontEndInput TerminalFrontEnd::Screen::readInput() {
     handleEvents();
     input.interruptSignal = hungUp ? SIGHUP : terminalStopSignal();
     input.resumed = std::exchange(resumed, false);
-    if (!keysWaiting || !inForeground()) return input;
+    if (!keysWaiting || !foreground) return input;
     std::vector<int> keys;
     for (int key = wgetch(stdscr); key != ERR; key = wgetch(stdscr)) {
         if (key == kPauseKey || key == KEY_BREAK) {
@@ -244,7 +250,7 @@ FrontEndInput TerminalFrontEnd::Screen::readInput() {
 void TerminalFrontEnd::Screen::waitUntil(const Console& console, std::optional<std::chrono::nanoseconds> deadline) {
     present(console);
     if (stopRequested() || resumed) return;
-    if (blinkingShown) {
+    if (painter->blinking()) {
         const auto flip = nextBlinkFlip(monotonicNow());
         if (!deadline || flip < *deadline) deadline = flip;
     }
@@ -254,13 +260,15 @@ void TerminalFrontEnd::Screen::waitUntil(const Console& console, std::optional<s
 }
 
 void TerminalFrontEnd::Screen::showStatus(std::string_view text) {
+    if (status == text) return;
     status = text;
-    if (status.empty()) repaintAll = true;  // wipes the old line
+    statusChanged = true;
     if (!titleStatus.empty() && getmaxy(stdscr) <= Console::kRows) writeToTerminal(titleStatus + status + "\a");
 }
 
 void TerminalFrontEnd::Screen::handleEvents() {
     if (takeTerminalResume()) {
+        foreground = inForeground();
         // Anything may have happened while stopped: the size, the screen's contents.
         readSizeAfresh();
         repaintAll = true;
@@ -286,22 +294,24 @@ bool TerminalFrontEnd::Screen::tooSmall() const {
 // Shows the notice until the terminal is large enough; keys typed meanwhile mean nothing.
 void TerminalFrontEnd::Screen::waitUntilLargeEnough() {
     while (tooSmall() && !stopRequested()) {
-        if (inForeground()) drawTooSmallMessage();
+        if (foreground) drawTooSmallMessage();
         const Activity activity = waitForActivity(std::nullopt);
         hungUp = hungUp || activity.hungUp;
-        if (activity.keys && inForeground()) {
+        if (activity.keys && foreground) {
             while (wgetch(stdscr) != ERR) {
             }
         }
         handleEvents();
     }
+    // Nothing of the notice may stay in ncurses' window: a later read of a key would show it.
+    werase(stdscr);
+    wrefresh(stdscr);
     repaintAll = true;
 }
 
 void TerminalFrontEnd::Screen::drawTooSmallMessage() {
     const int width = getmaxx(stdscr), height = getmaxy(stdscr);
-    if (repaintAll) clearok(curscr, TRUE);  // after a stop the terminal shows something else
-    repaintAll = false;
+    clearok(curscr, TRUE);  // ncurses does not know what our own frames left there
     werase(stdscr);
     const auto lines = wrapWords(tooSmallMessage(width, height), width);
     for (int row = 0; row < height && row < static_cast<int>(lines.size()); ++row)
@@ -310,68 +320,15 @@ void TerminalFrontEnd::Screen::drawTooSmallMessage() {
     repaintAll = true;  // the game's screen is drawn whole once it fits again
 }
 
-bool TerminalFrontEnd::Screen::drawChangedCells(const Console& console) {
-    const bool glyphPhase = blinkShowsGlyph(monotonicNow());
-    bool changed = false;
-    std::optional<CellStyle> lastStyle;  // ncurses ends each update in its default colours
-    blinkingShown = false;
-    for (int index = 0; index < static_cast<int>(kCells); ++index) {
-        Cell cell = console.cell(index / Console::kColumns + 1, index % Console::kColumns + 1);
-        if (blinks(cell.attribute)) {
-            blinkingShown = true;
-            if (!glyphPhase) cell.glyph = ' ';
-        }
-        Cell& known = shown[static_cast<std::size_t>(index)];
-        if (shownValid && known.glyph == cell.glyph && known.attribute == cell.attribute) continue;
-        lastStyle = drawingStyle(cell, lastStyle, colours);
-        drawCell(index, cell, *lastStyle);
-        known = cell;
-        changed = true;
-    }
-    shownValid = true;
-    return changed;
-}
-
 // The status line goes on the row below the game's screen, when the terminal has one.
-bool TerminalFrontEnd::Screen::drawStatus() {
-    if (getmaxy(stdscr) <= Console::kRows) return false;
-    std::string line = status.substr(0, static_cast<std::size_t>(getmaxx(stdscr)));
-    chtype known[256] = {};
-    const int length = std::min(getmaxx(stdscr), 255);
-    mvwinchnstr(stdscr, Console::kRows, 0, known, length);
-    bool same = true;
-    for (int column = 0; column < length && same; ++column) {
-        const char wanted = column < static_cast<int>(line.size()) ? line[static_cast<std::size_t>(column)] : ' ';
-        same = static_cast<char>(known[column] & A_CHARTEXT) == wanted;
-    }
-    if (same) return false;
-    wmove(stdscr, Console::kRows, 0);
-    wclrtoeol(stdscr);
-    mvwaddnstr(stdscr, Console::kRows, 0, line.c_str(), length);
-    return true;
+std::string TerminalFrontEnd::Screen::statusLine() const {
+    if (getmaxy(stdscr) <= Console::kRows) return {};
+    return moveTo(Console::kRows + 1, 1) + status.substr(0, static_cast<std::size_t>(getmaxx(stdscr))) + clearToLineEnd;
 }
 
-void TerminalFrontEnd::Screen::drawCell(int index, const Cell& cell, const CellStyle& style) {
-    const std::array<wchar_t, 2> text = {glyphFor(cell.glyph), L'\0'};
-    cchar_t shape{};
-    setcchar(&shape, text.data(), style.bold ? A_BOLD : A_NORMAL, static_cast<short>(pairFor(style)), nullptr);
-    // Placing the cell without moving on, so column 80 of row 25 is no special case.
-    mvwadd_wchnstr(stdscr, index / Console::kColumns, index % Console::kColumns, &shape, 1);
-}
-
-int TerminalFrontEnd::Screen::pairFor(const CellStyle& style) {
-    if (colours == ColourMode::monochrome) return 0;
-    const std::pair key{style.foreground, style.background};
-    if (const auto found = pairs.find(key); found != pairs.end()) return found->second;
-    if (nextPair >= COLOR_PAIRS) return 0;
-    init_extended_pair(nextPair, style.foreground, style.background);
-    pairs.emplace(key, nextPair);
-    return nextPair++;
-}
-
-wchar_t TerminalFrontEnd::Screen::glyphFor(std::uint8_t code) const {
-    if (utf8) return static_cast<wchar_t>(kCp437ToUnicode[code]);
-    return static_cast<wchar_t>(asciiStandIn(code));
+std::string TerminalFrontEnd::Screen::moveTo(int row, int column) const {
+    const char* text = tiparm(cursorAddress.c_str(), row - 1, column - 1);
+    return text != nullptr ? text : "";
 }
 
 std::optional<std::string> TerminalFrontEnd::unavailableReason() {

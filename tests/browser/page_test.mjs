@@ -1,0 +1,215 @@
+// The page in a real browser: Debian's Chromium, headless, against the page served from
+// 127.0.0.1 by this script. The native game is the reference: what the page ends on, what
+// it records and what it plays must agree with `nova-gate --replay FILE --headless`.
+//
+//   node page_test.mjs PAGE_DIR NATIVE_BINARY DEMO_DIR
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { launchChromium, serve } from './harness.mjs';
+import { toneRuns } from './tones.mjs';
+
+const [pageDir, nativeBinary, demoDir] = process.argv.slice(2).map((p) => path.resolve(p));
+if (!pageDir || !nativeBinary || !demoDir) {
+  console.error('usage: node page_test.mjs PAGE_DIR NATIVE_BINARY DEMO_DIR');
+  process.exit(2);
+}
+
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'nova-page-test-'));
+fs.writeFileSync(path.join(scratch, 'malformed.demo'), '@11 . 9\n. ZZZ .\n');
+
+function native(args) {
+  return execFileSync(nativeBinary, args, { encoding: 'utf8', maxBuffer: 256 << 20 });
+}
+
+// How a native headless replay ends: the exit status a live run of it has, and the
+// screen hash.
+function nativeEnd(demoFile) {
+  const end = native(['--replay', demoFile, '--headless', '--trace']).split('\n').find((line) => line.startsWith('end '));
+  const [, reason, hash] = end.split(' ');
+  return { status: reason === 'error' ? 1 : 0, hash };
+}
+
+function nativeTones(demoFile) {
+  return native(['--replay', demoFile, '--headless', '--trace']).split('\n')
+    .filter((line) => line.startsWith('tone ')).map((line) => Number(line.split(' ')[1]));
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function until(page, condition, what, timeoutMs, ...args) {
+  try {
+    await page.waitForFunction(condition, { timeout: timeoutMs, polling: 50 }, ...args);
+  } catch (error) {
+    const state = await page.evaluate(() => JSON.stringify(window.novaGate));
+    throw new Error(`${what} did not happen within ${timeoutMs} ms (page: ${state})`);
+  }
+}
+
+function assert(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+const server = await serve({ '/demos/': demoDir + '/', '/scratch/': scratch + '/', '/': pageDir + '/' });
+const chromium = await launchChromium();
+
+async function openPage(query = '', beforeLoad = null) {
+  const page = await chromium.browser.newPage();
+  page.on('pageerror', (error) => console.log('  page error:', error.message));
+  await page.setViewport({ width: 1500, height: 1000 });
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  await page.goto(`${server.origin}/index.html${query}`);
+  return page;
+}
+
+async function replayOnPage(demoUrl, timeoutMs, beforeEnd = null) {
+  const page = await openPage('?demo=' + encodeURIComponent(demoUrl));
+  if (beforeEnd) await beforeEnd(page);
+  await until(page, () => window.novaGate.phase === 'ended', 'the end of the demo', timeoutMs);
+  const result = await page.evaluate(() => ({ status: window.novaGate.exitStatus, hash: window.novaGate.finalHash }));
+  return { page, result };
+}
+
+const checks = [];
+function check(name, run) {
+  checks.push({ name, run });
+}
+
+check('the title on the canvas is the renderer\'s picture of it, pixel for pixel', async () => {
+  native(['--replay', path.join(demoDir, 'title_to_stage.demo'), '--screenshot', '1', path.join(scratch, 'title.png')]);
+  const page = await openPage();
+  await until(page, () => window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the title', 10000);
+  // Blinking cells are in the picture with their glyphs: one of the frames over a whole
+  // blink period shows them so too.
+  const differing = await page.evaluate(async () => {
+    const picture = new Image();
+    picture.src = '/scratch/title.png';
+    await picture.decode();
+    const scratchCanvas = document.createElement('canvas');
+    scratchCanvas.width = picture.width;
+    scratchCanvas.height = picture.height;
+    scratchCanvas.getContext('2d').drawImage(picture, 0, 0);
+    const expected = scratchCanvas.getContext('2d').getImageData(0, 0, picture.width, picture.height).data;
+    const screen = document.getElementById('screen');
+    let fewest = Infinity;
+    for (let frame = 0; frame < 8; ++frame) {
+      const shown = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+      let differ = shown.length === expected.length ? 0 : Infinity;
+      for (let i = 0; i < shown.length && differ !== Infinity; ++i) differ += shown[i] !== expected[i] ? 1 : 0;
+      fewest = Math.min(fewest, differ);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    return fewest;
+  });
+  await page.close();
+  assert(differing === 0, `${differing} bytes of the canvas differ from the renderer's picture`);
+});
+
+check('committed demos replayed on the page end on the native final screen', async () => {
+  for (const name of ['title_to_stage.demo', 'game_over_meteor.demo']) {
+    const expected = nativeEnd(path.join(demoDir, name));
+    const { page, result } = await replayOnPage('/demos/' + name, 60000);
+    await page.close();
+    assert(result.hash === expected.hash && result.status === expected.status,
+      `${name}: page ended ${result.status} ${result.hash}, native ${expected.status} ${expected.hash}`);
+  }
+});
+
+check('the sound graph receives the tones of the trace, in order', async () => {
+  const name = 'flight_continue.demo';
+  const expected = nativeTones(path.join(demoDir, name));
+  assert(expected.length > 0, 'the demo has no tones');
+  // The sound is started (by a click, as browsers want) before the demo is chosen, so
+  // none of its tones can come before the sound does.
+  const page = await openPage();
+  await until(page, () => window.novaGate.phase === 'running', 'the start', 10000);
+  await page.mouse.click(100, 100);
+  await until(page, () => window.novaGate.audio === 'running', 'the start of the sound', 5000);
+  await page.evaluate(() => { window.novaGate.audioTap = []; });
+  const picker = await page.$('#open');
+  await picker.uploadFile(path.join(demoDir, name));
+  await until(page, () => window.novaGate.mode === 'replay' && window.novaGate.phase === 'ended', 'the end of the demo', 120000);
+  const { rate, samples } = await page.evaluate(() => {
+    const tap = window.novaGate.audioTap;
+    const all = new Float32Array(tap.reduce((n, buffer) => n + buffer.length, 0));
+    let at = 0;
+    for (const buffer of tap) {
+      all.set(buffer, at);
+      at += buffer.length;
+    }
+    return { rate: window.novaGate.audioRate, samples: Array.from(all) };
+  });
+  await page.close();
+  const heard = toneRuns(Float32Array.from(samples), rate).map((run) => run.frequency);
+  assert(heard.length === expected.length, `heard ${heard.length} tones (${heard.map(Math.round)}), expected ${expected}`);
+  heard.forEach((frequency, i) => assert(Math.abs(frequency - expected[i]) / expected[i] < 0.03,
+    `tone ${i + 1}: heard ${frequency.toFixed(1)} Hz, expected ${expected[i]} Hz`));
+});
+
+check('keys start the game and move the ship; the recording replays natively and on the page alike', async () => {
+  const page = await openPage();
+  await until(page, () => window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the title', 10000);
+  const title = await page.evaluate(() => window.novaGate.screenHash);
+  await page.keyboard.press('9'); // the fastest speed starts the game
+  await until(page, (before) => window.novaGate.screenHash !== before, 'a new screen after the speed key', 5000, title);
+  await sleep(2500); // the stage banners
+  for (let i = 0; i < 6; ++i) {
+    await page.keyboard.press('Numpad4'); // the keypad's left
+    await sleep(60);
+  }
+  await sleep(300);
+  await page.click('#play'); // a new game: this one ends as Ctrl-C ends it
+  await until(page, () => window.novaGate.mode === 'play' && window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the next game', 10000);
+  const demo = await page.evaluate(() => window.novaGate.recordedDemo());
+  await page.close();
+  assert(/(^|\s)9(\s|$)/.test(demo) && (demo.match(/(^|[\s+])4(?=[\s+]|$)/g) || []).length === 6,
+    'the recording lacks the keys pressed:\n' + demo);
+
+  const recorded = path.join(scratch, 'recorded.demo');
+  fs.writeFileSync(recorded, demo);
+  const dumps = native(['--replay', recorded, '--headless', '--dump']);
+  const shipColumns = dumps.split('\n').map((line) => line.indexOf('▄░▄')).filter((column) => column >= 0);
+  const start = shipColumns[0];
+  assert(shipColumns.some((column) => column < start), `the ship never moved left of column ${start + 1}`);
+
+  const expected = nativeEnd(recorded);
+  const { page: replay, result } = await replayOnPage('/scratch/recorded.demo', 60000);
+  await replay.close();
+  assert(result.hash === expected.hash && result.status === expected.status,
+    `the recording ended ${result.status} ${result.hash} on the page, ${expected.status} ${expected.hash} natively`);
+});
+
+check('a malformed demo is named on the page', async () => {
+  const page = await openPage('?demo=/scratch/malformed.demo');
+  await until(page, () => window.novaGate.phase === 'failed', 'the failure', 10000);
+  const shown = await page.$eval('#message', (element) => (element.hidden ? '' : element.textContent));
+  await page.close();
+  assert(/line 2/.test(shown) && /ZZZ/.test(shown), `the message was: "${shown}"`);
+});
+
+check('a browser without WebAssembly is told so', async () => {
+  const page = await openPage('', () => { delete window.WebAssembly; });
+  const shown = await page.$eval('#message', (element) => (element.hidden ? '' : element.textContent));
+  await page.close();
+  assert(/WebAssembly/.test(shown), `the message was: "${shown}"`);
+});
+
+let passed = 0;
+let failed = 0;
+for (const { name, run } of checks) {
+  const started = Date.now();
+  try {
+    await run();
+    ++passed;
+    console.log(`ok     ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  } catch (error) {
+    ++failed;
+    console.log(`FAILED ${name}\n  ${error.message}`);
+  }
+}
+await chromium.close();
+server.close();
+fs.rmSync(scratch, { recursive: true, force: true });
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);

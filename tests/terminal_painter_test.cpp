@@ -1,0 +1,56 @@
+// The terminal's frames: only what changed, one SGR per change of style, a cursor move
+// only where a run of changed cells breaks, blinking cells blank in the dark phase.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "console/pc_colour.h"
+#include "platform/terminal_painter.h"
+
+namespace nova {
+namespace {
+
+TerminalPainter xtermPainter() { return TerminalPainter(ColourMode::cube256, true, xtermMoveTo); }
+
+TEST(TerminalPainterTest, AFirstFrameIsWholeAndTheNextOnlyWhatChanged) {
+    Console console;
+    TerminalPainter painter = xtermPainter();
+    const std::string first = painter.frame(console, true);
+    EXPECT_EQ(first.substr(0, 6), "\x1b[1;1H");
+    EXPECT_EQ(std::count(first.begin(), first.end(), ' '), 2000);
+    EXPECT_EQ(painter.frame(console, true), "");
+
+    console.setColour(PcColour::yellow, PcColour::blue);
+    console.locate(3, 10);
+    console.printText("AB");
+    console.locate(3, 20);
+    console.printText("C");
+    // Two runs: one move and one style for "AB", one move for "C" in the same style.
+    EXPECT_EQ(painter.frame(console, true), "\x1b[3;10H\x1b[0;38;5;227;48;5;19mAB\x1b[3;20HC\x1b[0m");
+}
+
+TEST(TerminalPainterTest, BlinkingCellsAreBlankInTheDarkPhase) {
+    Console console;
+    TerminalPainter painter = xtermPainter();
+    painter.frame(console, true);
+    console.setColour(blinking(PcColour::white), PcColour::black);
+    console.locate(1, 1);
+    console.printText("X");
+    EXPECT_NE(painter.frame(console, true).find('X'), std::string::npos);
+    EXPECT_TRUE(painter.blinking());
+    const std::string dark = painter.frame(console, false);
+    EXPECT_EQ(dark.find('X'), std::string::npos);
+    EXPECT_NE(dark.find("\x1b[1;1H"), std::string::npos);
+}
+
+TEST(TerminalPainterTest, AForgottenScreenIsDrawnWholeAgain) {
+    Console console;
+    TerminalPainter painter = xtermPainter();
+    painter.frame(console, true);
+    painter.forget();
+    const std::string again = painter.frame(console, true);
+    EXPECT_EQ(std::count(again.begin(), again.end(), ' '), 2000);
+}
+
+}  // namespace
+}  // namespace nova

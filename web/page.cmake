@@ -1,0 +1,60 @@
+# The page: the game compiled to WebAssembly with Emscripten, and the files a web server
+# hands out with it. Built by
+#   emcmake cmake -S . -B build-web -G Ninja && cmake --build build-web
+# into build-web/page/.
+
+set(NOVA_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
+
+add_executable(nova-page
+  src/platform/page_audio.cpp
+  src/platform/page_front_end.cpp
+  src/platform/page_main.cpp)
+target_link_libraries(nova-page PRIVATE nova_platform)
+set_target_properties(nova-page PROPERTIES
+  OUTPUT_NAME nova-gate
+  SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${NOVA_PAGE_DIR})
+target_link_options(nova-page PRIVATE
+  # The game's waits (pauses, key waits, tune waits) sleep; Asyncify turns each sleep into
+  # a return to the browser and back, so the game code stays as it is.
+  -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH
+  -sENVIRONMENT=web
+  -sMODULARIZE
+  -sEXPORT_NAME=createNovaGate
+  -sINVOKE_RUN=0
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
+  -sEXPORTED_RUNTIME_METHODS=[callMain,FS,stringToUTF8,lengthBytesUTF8]
+  -sFORCE_FILESYSTEM)
+
+# The glyphs, from Debian's `unifont` package, go inside the page's download.
+find_file(NOVA_UNIFONT_HEX unifont.hex PATHS /usr/share/unifont NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT NOVA_UNIFONT_HEX)
+  message(FATAL_ERROR "The page needs Unifont's glyphs: install the Debian package 'unifont'")
+endif()
+set(NOVA_PAGE_FONT ${CMAKE_BINARY_DIR}/unifont-cp437.hex)
+add_custom_command(OUTPUT ${NOVA_PAGE_FONT}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${NOVA_UNIFONT_HEX} -DOUTPUT=${NOVA_PAGE_FONT}
+          -P ${CMAKE_SOURCE_DIR}/web/font_subset.cmake
+  DEPENDS ${NOVA_UNIFONT_HEX} ${CMAKE_SOURCE_DIR}/web/font_subset.cmake)
+add_custom_target(nova-page-font DEPENDS ${NOVA_PAGE_FONT})
+add_dependencies(nova-page nova-page-font)
+set_property(TARGET nova-page APPEND PROPERTY LINK_DEPENDS ${NOVA_PAGE_FONT})
+# At the path where the native game finds it, so both load the font the same way.
+target_link_options(nova-page PRIVATE "SHELL:--embed-file ${NOVA_PAGE_FONT}@/usr/share/unifont/unifont.hex")
+
+# Debian's Emscripten runs its JavaScript optimizer with whatever `node` is on the path;
+# one that is not Debian's own does not look where Debian keeps the optimizer's modules.
+if(EXISTS /usr/share/nodejs)
+  set_target_properties(nova-page PROPERTIES
+    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
+endif()
+
+foreach(file index.html page.js page.css)
+  configure_file(web/${file} ${NOVA_PAGE_DIR}/${file} COPYONLY)
+endforeach()
+
+# Clang sees a member of the live runner that is stored but never read; it is harmless,
+# so it stays a warning here until the runner drops it.
+set_source_files_properties(src/platform/live.cpp PROPERTIES COMPILE_OPTIONS -Wno-error=unused-private-field)

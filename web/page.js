@@ -1,0 +1,282 @@
+// The page around the game: starts a run (played and recorded, or a demo watched), hands
+// the browser's keys, visibility and sound to it, scales the screen, and offers the
+// recorded demo for download. The game itself (nova-gate.js, WebAssembly) draws, paces
+// and plays; window.novaGate tells what it shows, for the player's tools and the tests.
+'use strict';
+
+(function () {
+  const kWidth = 720;
+  const kHeight = 400;
+  const kRecordingPath = '/recording.demo';
+  const kReplayPath = '/replay.demo';
+  const kAudioFrames = 1024; // about 20 ms a buffer: a tone starts within a few of them
+
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d');
+  const statusLine = document.getElementById('status');
+  const messageLine = document.getElementById('message');
+  const shapeBox = document.getElementById('shape');
+
+  // What the page shows, for anyone who looks (the browser tests do).
+  const state = {
+    phase: 'loading', // loading, running, ended, failed
+    mode: null,       // 'play' or 'replay'
+    screenHash: null, // of the screen last drawn
+    exitStatus: null, // as the native game's
+    finalHash: null,  // of the screen the run ended on
+    problem: null,
+    audio: 'not started', // not started, running, failed
+    audioRate: 0,     // samples a second, once running
+    audioTap: null,   // set to an array to receive a copy of every sound buffer
+  };
+  window.novaGate = state;
+
+  let game = null; // the running instance of the game, if any
+  let pendingStart = null;
+
+  function showMessage(text) {
+    messageLine.textContent = text;
+    messageLine.hidden = !text;
+  }
+
+  function fail(problem) {
+    state.phase = 'failed';
+    state.problem = problem;
+    showMessage(problem);
+  }
+
+  // --- The screen, as large as whole numbers allow.
+  function scaleScreen() {
+    const shapeHeight = shapeBox.checked ? kWidth * 3 / 4 : kHeight;
+    const room = Math.min((window.innerWidth - 16) / kWidth, (window.innerHeight - 140) / shapeHeight);
+    const scale = Math.max(1, Math.floor(room));
+    canvas.style.width = kWidth * scale + 'px';
+    canvas.style.height = shapeHeight * scale + 'px';
+  }
+  window.addEventListener('resize', scaleScreen);
+  shapeBox.addEventListener('change', scaleScreen);
+  scaleScreen();
+
+  // --- What the game calls.
+  function hooksFor(instance) {
+    return {
+      draw(rgba, width, height) {
+        if (instance !== game) return;
+        const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, width * height * 4);
+        context.putImageData(new ImageData(pixels, width, height), 0, 0);
+      },
+      screenShown(hash) {
+        if (instance === game) state.screenHash = hash;
+      },
+      showStatus(text) {
+        if (instance === game) statusLine.textContent = text;
+      },
+      failed(problem) {
+        if (instance === game) fail(problem);
+      },
+      screenClosed(hash) {
+        if (instance === game) state.finalHash = hash;
+      },
+      // `status` as the native game exits: 0 played to the end, 1 a limit was broken,
+      // 128 + 2 stopped for another run.
+      ended(status) {
+        if (instance !== game) return;
+        state.phase = 'ended';
+        state.exitStatus = status;
+        if (state.mode === 'play') lastRecording.instance = instance;
+        statusLine.textContent = status === 1 ? 'The game stopped on an error.' :
+          state.mode === 'replay' ? 'The demo is over.' : 'The game is over.';
+        game = null;
+        if (pendingStart) {
+          const start = pendingStart;
+          pendingStart = null;
+          start();
+        }
+      },
+    };
+  }
+
+  // --- Runs. A new run first stops the one going (as Ctrl-C would), then starts.
+  function startRun(mode, demoText) {
+    const start = () => launch(mode, demoText);
+    if (game) {
+      pendingStart = start;
+      game._nova_page_interrupt();
+    } else {
+      start();
+    }
+  }
+
+  function launch(mode, demoText) {
+    showMessage('');
+    statusLine.textContent = '';
+    Object.assign(state, { phase: 'loading', mode, screenHash: null, exitStatus: null, finalHash: null, problem: null });
+    const hooks = {};
+    // What the game reports on standard error (a recording that failed) is shown too.
+    const report = (text) => {
+      console.warn(text);
+      if (hooks.failed) showMessage(text.replace(/^nova-gate: /, ''));
+    };
+    createNovaGate({ nova: hooks, print: console.log, printErr: report }).then((instance) => {
+      Object.assign(hooks, hooksFor(instance));
+      game = instance;
+      state.phase = 'running';
+      if (audio.rate) instance._nova_page_audio_started(audio.rate);
+      if (document.hidden) instance._nova_page_visibility(1);
+      const args = [];
+      if (mode === 'replay') {
+        instance.FS.writeFile(kReplayPath, demoText);
+        args.push('--replay', kReplayPath);
+      } else {
+        args.push('--record', kRecordingPath);
+      }
+      const query = new URLSearchParams(location.search);
+      if (query.has('mute')) args.push('--mute');
+      if (query.has('speed') && mode === 'play') args.push('--speed', query.get('speed'));
+      if (query.has('pace')) args.push('--pace', query.get('pace'));
+      canvas.focus();
+      instance.callMain(args);
+    }, (error) => fail('The game could not be loaded: ' + error));
+  }
+
+  // --- Keys: the game's keys are kept from the browser's own use of them.
+  function withText(instance, texts, use) {
+    const pointers = texts.map((text) => {
+      const size = instance.lengthBytesUTF8(text) + 1;
+      const pointer = instance._malloc(size);
+      instance.stringToUTF8(text, pointer, size);
+      return pointer;
+    });
+    try {
+      return use(...pointers);
+    } finally {
+      pointers.forEach((pointer) => instance._free(pointer));
+    }
+  }
+
+  window.addEventListener('keydown', (event) => {
+    startAudio();
+    if (!game || event.target instanceof HTMLInputElement) return;
+    const taken = withText(game, [event.key, event.code], (key, code) =>
+      game._nova_page_key(key, code, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0, event.metaKey ? 1 : 0));
+    if (taken) event.preventDefault();
+  });
+
+  // --- Sound: browsers let it start only after the player clicked or typed.
+  const audio = { context: null, rate: 0 };
+
+  function startAudio() {
+    if (audio.context) return;
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) {
+      audio.context = 'none';
+      state.audio = 'failed';
+      showMessage('This browser has no Web Audio: the game plays without sound.');
+      return;
+    }
+    try {
+      audio.context = new AudioContext();
+    } catch (error) {
+      audio.context = 'none';
+      state.audio = 'failed';
+      showMessage('The sound could not start (' + error.message + '): the game plays without sound.');
+      return;
+    }
+    const node = audio.context.createScriptProcessor(kAudioFrames, 0, 1);
+    node.onaudioprocess = (event) => {
+      const out = event.outputBuffer.getChannelData(0);
+      if (!game) {
+        out.fill(0);
+        return;
+      }
+      const pointer = game._nova_page_audio_samples(out.length) >> 2;
+      out.set(game.HEAPF32.subarray(pointer, pointer + out.length));
+      if (state.audioTap) state.audioTap.push(out.slice());
+    };
+    node.connect(audio.context.destination);
+    audio.context.resume().then(() => {
+      audio.rate = audio.context.sampleRate;
+      state.audioRate = audio.rate;
+      state.audio = 'running';
+      if (game) game._nova_page_audio_started(audio.rate);
+    }, (error) => {
+      state.audio = 'failed';
+      showMessage('The sound could not start (' + error + '): the game plays without sound.');
+    });
+  }
+  window.addEventListener('pointerdown', startAudio);
+
+  // --- A hidden tab pauses the game and its sound.
+  document.addEventListener('visibilitychange', () => {
+    if (game) game._nova_page_visibility(document.hidden ? 1 : 0);
+    if (audio.context && audio.context !== 'none') {
+      if (document.hidden) audio.context.suspend(); else audio.context.resume();
+    }
+  });
+
+  // --- Demos: saved from the run played here, watched from a file or an address.
+  // The demo of the game played last (or now, as far as it went); '' when none was played.
+  const lastRecording = { instance: null };
+  function recordedDemo() {
+    const source = game && state.mode === 'play' ? game : lastRecording.instance;
+    if (!source) return '';
+    if (source === game) game._nova_page_flush_files();
+    try {
+      return source.FS.readFile(kRecordingPath, { encoding: 'utf8' });
+    } catch (error) {
+      return ''; // nothing recorded yet
+    }
+  }
+  state.recordedDemo = recordedDemo;
+
+  function saveDemo() {
+    const text = recordedDemo();
+    if (!text) {
+      showMessage('There is no played game to save yet: play first, then save.');
+      return;
+    }
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+    link.download = 'nova-gate.demo';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  }
+
+  function watchFile(file) {
+    file.text().then((text) => startRun('replay', text), (error) => fail('The demo file could not be read: ' + error));
+  }
+
+  document.getElementById('play').addEventListener('click', () => startRun('play'));
+  document.getElementById('save').addEventListener('click', saveDemo);
+  document.getElementById('open').addEventListener('change', (event) => {
+    if (event.target.files.length > 0) watchFile(event.target.files[0]);
+    event.target.value = '';
+  });
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    document.body.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    document.body.classList.remove('dropping');
+    if (event.dataTransfer.files.length > 0) watchFile(event.dataTransfer.files[0]);
+  });
+
+  // --- Start: a demo named in the address is watched, else the game is played.
+  if (typeof WebAssembly !== 'object' || typeof createNovaGate !== 'function') {
+    fail(typeof WebAssembly !== 'object'
+      ? 'This browser cannot run WebAssembly, which the game needs: please use a current browser.'
+      : 'The game could not be loaded (nova-gate.js is missing).');
+    return;
+  }
+  const demoAddress = new URLSearchParams(location.search).get('demo');
+  if (demoAddress) {
+    fetch(demoAddress).then((response) => {
+      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      return response.text();
+    }).then((text) => startRun('replay', text), (error) => fail('The demo ' + demoAddress + ' could not be loaded: ' + error.message));
+  } else {
+    startRun('play');
+  }
+})();
