@@ -201,9 +201,11 @@ void LiveRun::sleepUntil(std::chrono::nanoseconds deadline) {
 }
 
 void LiveRun::deliverPresses(Keyboard& keyboard) {
+    // The poll has begun: a run interrupted from here on is cut at this poll, whose screen
+    // is the one on show.
+    pauses_.sincePoll = 0;
     frontEnd_.present(console_);
     takeInput();
-    pauses_.sincePoll = 0;
     const std::string token = pollTokenText(typed_);
     typed_.clear();
     if (writer_ != nullptr && waitStart_ && token != ".") {
