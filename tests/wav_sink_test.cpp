@@ -18,6 +18,7 @@
 
 #include "platform/demo_file.h"
 #include "platform/headless.h"
+#include "platform/replay_controls.h"
 #include "platform/wav_sink.h"
 #include "sound_measure.h"
 #include "trace_sound.h"
@@ -38,9 +39,15 @@ std::string readText(const fs::path& path) {
     return text.str();
 }
 
-DemoScript demoScript(const std::string& name) {
-    auto parsed = parseDemo(readText(fs::path(NOVA_DEMO_DIR) / name));
-    EXPECT_TRUE(std::holds_alternative<DemoScript>(parsed)) << name;
+std::string demoText(const std::string& name) { return readText(fs::path(NOVA_DEMO_DIR) / name); }
+
+// A demo that records its waits is held only where it says; this one says 0 before its
+// first poll, which waits for nothing. The trace cannot show where a replay would hold.
+std::string withoutHolds(const std::string& text) { return "WAIT:0 " + text; }
+
+DemoScript demoScript(const std::string& text) {
+    auto parsed = parseDemo(text);
+    EXPECT_TRUE(std::holds_alternative<DemoScript>(parsed)) << text.substr(0, 80);
     return std::holds_alternative<DemoScript>(parsed) ? std::get<DemoScript>(std::move(parsed)) : DemoScript{};
 }
 
@@ -68,7 +75,7 @@ protected:
     void SetUp() override { fs::create_directories(dir); }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Replays the demo headless with the WAV sink; returns the trace.
+    // Replays the demo's text headless with the WAV sink; returns the trace.
     std::string exportWav(const std::string& demo, const fs::path& target) {
         auto opened = WavSink::open(target.string());
         if (const auto* problem = std::get_if<std::string>(&opened)) {
@@ -102,7 +109,7 @@ TEST_F(WavSinkTest, TonesAndLengthFollowTheTraceAtTheDemosPace) {
     };
     for (const auto& [demo, speedUnits] : cases) {
         SCOPED_TRACE(demo);
-        const std::string trace = exportWav(demo, dir / "run.wav");
+        const std::string trace = exportWav(withoutHolds(demoText(demo)), dir / "run.wav");
         const WavFile wav = readWav(dir / "run.wav");
         EXPECT_EQ(wav.info.samplerate, WavSink::kSampleRate);
         EXPECT_EQ(wav.info.channels, 1);
@@ -121,6 +128,51 @@ TEST_F(WavSinkTest, TonesAndLengthFollowTheTraceAtTheDemosPace) {
             EXPECT_NEAR(heard[i].start, part.start * kRate, kBufferFrames);
             EXPECT_NEAR(heard[i].length(), part.length * kRate, kBufferFrames);
         }
+    }
+}
+
+// A replay holds the title screen, where the speed key is awaited, for the time the
+// demo records there, or a second where the demo records no waits at all: the sound that
+// follows comes that much later.
+TEST_F(WavSinkTest, HoldsAtThePlayersWaitsComeBetweenTheSounds) {
+    const std::string title = "@5000 5\n";  // game_over_meteor's title: speed key 5 at once
+    const std::string demo = demoText("game_over_meteor.demo");
+    ASSERT_NE(demo.find(title), std::string::npos);
+    struct Case {
+        std::string title;
+        double seconds;  // the hold
+    };
+    const Case cases[] = {
+        {"@5000 . WAIT:1500 5\n", 1.5},  // an empty poll, then the key after 1.5 s
+        {"@5000 . WAIT:0 5\n", 0.0},
+        {"@5000 . 5\n", 1.0},  // recorded before waits were noted
+    };
+    exportWav(demo, dir / "at_once.wav");
+    const WavFile atOnce = readWav(dir / "at_once.wav");
+    const auto soundsAtOnce = measure::heardParts(atOnce.samples);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::string held = demo;
+        held.replace(held.find(title), title.size(), c.title);
+        exportWav(held, dir / "held.wav");
+        const WavFile wav = readWav(dir / "held.wav");
+        EXPECT_NEAR(static_cast<double>(wav.info.frames - atOnce.info.frames), c.seconds * kRate, kBufferFrames);
+        const auto sounds = measure::heardParts(wav.samples);
+        ASSERT_EQ(sounds.size(), soundsAtOnce.size());
+        for (std::size_t i = 0; i < sounds.size(); ++i) {
+            EXPECT_NEAR(sounds[i].start - soundsAtOnce[i].start, c.seconds * kRate, kBufferFrames) << i;
+            EXPECT_NEAR(sounds[i].length(), soundsAtOnce[i].length(), kBufferFrames) << i;
+        }
+    }
+}
+
+// The WAV lasts as long as a watched replay says it does (its status line's total).
+TEST_F(WavSinkTest, LastsAsLongAsTheWatchedReplay) {
+    for (const char* demo : {"game_over_king2.demo", "flight_continue.demo", "game_full.demo"}) {
+        SCOPED_TRACE(demo);
+        exportWav(demoText(demo), dir / "run.wav");
+        const double replaySeconds = std::chrono::duration<double>(replayLength(demoScript(demoText(demo)))).count();
+        EXPECT_NEAR(static_cast<double>(readWav(dir / "run.wav").info.frames), replaySeconds * kRate, kBufferFrames);
     }
 }
 

@@ -41,6 +41,17 @@ void HeadlessRig::playSoundThrough(VirtualClock::Listener render) {
     sound_.setWaitEndedHook([this] { pacing_.restart(); });
 }
 
+void HeadlessRig::holdWaitsAsWatched() {
+    holds_.emplace(script_);
+    keys_.beforePoll = [this] { holds_->polled(); };
+    keys_.betweenPolls = [this] {
+        const std::chrono::nanoseconds hold = holds_->between(reader_);
+        if (hold <= std::chrono::nanoseconds::zero()) return;
+        clock_.pass(hold);
+        pacing_.restart();
+    };
+}
+
 void CutPauseWatch::seeded(std::uint32_t state) {
     if (next != nullptr) next->seeded(state);
 }

@@ -19,6 +19,7 @@
 #include "console/services.h"
 #include "console/sound.h"
 #include "platform/demo_file.h"
+#include "platform/replay_controls.h"
 
 namespace nova {
 
@@ -95,6 +96,9 @@ public:
     // `render` is told of every span). The game's waits for the player then take virtual
     // time, as they take real time in a live run, and the pace starts afresh after them.
     void playSoundThrough(VirtualClock::Listener render);
+    // Holds each wait for the player as a watched replay does (WaitHolds: the recorded
+    // time, or a second where the demo records none), letting virtual time pass.
+    void holdWaitsAsWatched();
 
 private:
     DemoScript script_;
@@ -106,6 +110,7 @@ private:
     Pacing pacing_{clock_};
     DemoKeySource keys_{reader_};
     CutPauseWatch cutPause_{reader_};
+    std::optional<WaitHolds> holds_;
     Services services_{console_, keyboard_, sound_, clock_, pacing_};
 };
 

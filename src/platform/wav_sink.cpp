@@ -104,6 +104,7 @@ WavSink::~WavSink() = default;
 void WavSink::started(HeadlessRig& rig) {
     wave_ = std::make_unique<SquareWave>(rig.services().sound.player(), kSampleRate);
     rig.playSoundThrough([this](std::chrono::nanoseconds span) { play(span); });
+    rig.holdWaitsAsWatched();
 }
 
 // The run is over and its sound drained: what is left is the wave fading out.

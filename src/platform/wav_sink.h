@@ -1,6 +1,7 @@
-// The WAV sink: the run's sound as it would be heard. The live game's square wave renders
-// the player's output as the headless runner lets virtual time pass (the pace of the
-// speed key, the waits for the player of tones), and libsndfile writes it as 16-bit mono.
+// The WAV sink: the run's sound as a watched replay would sound. The live game's square
+// wave renders the player's output as the headless runner lets virtual time pass (the
+// pace of the speed key, the waits for the player of tones, the holds at the player's
+// waits), and libsndfile writes it as 16-bit mono.
 // The file reaches the target's place only whole: it is written beside it under a
 // temporary name and renamed when done, so a failed run leaves no half-written file
 // there. A device (say /dev/null) is written in place, as it cannot be renamed onto.
