@@ -60,6 +60,8 @@ void loseFloored(Fighter& fighter, int damage) {
 
 // The "VS" of the panel goes with the first blanks of row 9 and is not drawn again.
 void clearShoutLines(Console& console) {
+    // The introduction already left these colours; set here as the exchange's display
+    // (showExchange) relies on them, whatever comes before it.
     console.setColour(PcColour::yellow, PcColour::blue);
     console.printAt(9, 12, kBlanks20);
     console.printAt(12, 12, kBlanks21);

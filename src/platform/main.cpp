@@ -12,13 +12,11 @@
 #include "platform/command_line.h"
 #include "platform/demo_file.h"
 #include "platform/demo_load.h"
+#include "platform/device_module.h"
 #include "platform/headless.h"
 #include "platform/live.h"
-#include "platform/recording.h"
-#include "platform/sdl_audio.h"
 #include "platform/printable.h"
 #include "platform/screenshot.h"
-#include "platform/terminal.h"
 #include "platform/wav_sink.h"
 
 namespace {
@@ -98,22 +96,9 @@ int main(int argc, char** argv) {
     }
     if (line.headless || line.exportWav) return runHeadless(std::move(*demo), line);
 
-    if (const auto reason = nova::TerminalFrontEnd::unavailableReason()) return fail(*reason);
-    std::unique_ptr<nova::Recording> recording;
-    if (line.recordFile) {
-        auto opened = nova::Recording::open(*line.recordFile);
-        if (const auto* problem = std::get_if<std::string>(&opened)) return fail(*problem);
-        recording = std::get<std::unique_ptr<nova::Recording>>(std::move(opened));
-    }
-    nova::TerminalFrontEnd terminal;
-    nova::LiveOptions options;
-    options.recording = recording.get();
-    options.replay = demo ? &*demo : nullptr;
-    options.mute = line.mute;
-    options.openAudio = nova::openSdlAudio;
-    options.speedKey = line.speedKey;
-    options.pacePercent = line.pacePercent;
-    const int status = nova::runLive(terminal, options);
+    const auto player = nova::loadLivePlayer();
+    if (const auto* problem = std::get_if<std::string>(&player)) return fail(*problem);
+    const int status = std::get<nova::LivePlayer>(player)(&line, demo ? &*demo : nullptr);
     if (status > nova::kSignalStatusBase) endAsSignalled(status - nova::kSignalStatusBase);
     return status;
 }

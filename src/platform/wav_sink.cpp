@@ -40,14 +40,15 @@ int openTemporary(const std::filesystem::path& target, std::string& temporary) {
     return fd;
 }
 
-}  // namespace
-
+// Samples of `rate` per second in a span of time (rounded down), exactly for any span.
 std::uint64_t framesIn(std::chrono::nanoseconds span, int rate) {
     constexpr std::uint64_t kSecond = 1'000'000'000;
     const auto ns = static_cast<std::uint64_t>(std::max<std::int64_t>(span.count(), 0));
     const auto perSecond = static_cast<std::uint64_t>(rate);
     return ns / kSecond * perSecond + ns % kSecond * perSecond / kSecond;
 }
+
+}  // namespace
 
 // The open file and the first thing that went wrong with it.
 struct WavSink::File {

@@ -52,7 +52,4 @@ private:
     std::vector<std::int16_t> block_;
 };
 
-// Samples of `rate` per second in a span of time (rounded down), exactly for any span.
-std::uint64_t framesIn(std::chrono::nanoseconds span, int rate);
-
 }  // namespace nova
