@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -75,6 +77,15 @@ public:
     // unchanged screen.
     std::uint64_t revision() const { return revision_; }
 
+    // A front-end that shows the screen only now and then would never show a picture that
+    // is drawn and wiped between two of its looks (a crash, a battle's result). Watched,
+    // the console calls `beforeLoss` when a wipe, or an overwrite of kLossCells cells,
+    // would lose cells drawn since the last markShown() and never shown. Unwatched (the
+    // default: headless runs, tests) nothing of this happens.
+    static constexpr int kLossCells = 8;
+    void watchUnshownLoss(std::function<void()> beforeLoss);
+    void markShown();
+
     // 64-bit FNV-1a over glyph and attribute of every cell, row by row. A traced run asks
     // for it at every pause, so the hash state at the start of each row is kept and only
     // the rows from the first one changed since the last call are hashed again.
@@ -87,6 +98,8 @@ private:
     void scrollUp();
     void put(int row, int column, Cell cell);
     void markChanged(int row) { firstChangedRow_ = std::min(firstChangedRow_, row); }
+    bool unshown(int index) const { return cells_[index] != (*shown_)[index]; }
+    void noteLoss(int count);
 
     static constexpr std::uint64_t kHashBasis = 0xcbf29ce484222325ULL;
 
@@ -99,6 +112,9 @@ private:
     int column_ = 1;
     std::uint8_t attribute_ = 0x07;
     std::uint64_t revision_ = 0;
+    std::function<void()> beforeLoss_;
+    std::optional<std::array<Cell, kRows * kColumns>> shown_;  // watched: what was last shown
+    int lost_ = 0;  // unshown cells overwritten since then
 };
 
 // " 250 ", " 0 ", "-25 ": the text the console prints for a number.
