@@ -4,8 +4,13 @@
 // the demo's own speed and with its speed key made "1" (the slowest). The speed changes
 // the pauses only, never what the game does, so both play the same game.
 // Usage: nova_replay_bench [DEMO...]   (default: every demo in demos/)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +77,11 @@ struct ReplayTime {
     std::string finalScreen;
 };
 
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 // The median of many headless replays; what they write is kept in memory.
 ReplayTime headlessReplayTime(const DemoScript& script, bool trace) {
     constexpr int kRuns = 21;
@@ -85,9 +95,8 @@ ReplayTime headlessReplayTime(const DemoScript& script, bool trace) {
         runHeadless(std::move(copy), {trace, false}, sink);
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
     const std::size_t screen = output.rfind("screen\n");
-    return {times[kRuns / 2], screen == std::string::npos ? output : output.substr(screen)};
+    return {median(times), screen == std::string::npos ? output : output.substr(screen)};
 }
 
 std::optional<DemoScript> readDemo(const std::filesystem::path& path) {
@@ -140,6 +149,58 @@ void measure(const std::filesystem::path& path) {
                 own.sameScreens && slowest.sameScreens ? "" : "   (final screens differ!)");
 }
 
+// The wall time of the real program from its start to its exit, standard output thrown
+// away, in ms; the median of `runs`. Negative when a run fails.
+double processTime(const std::vector<std::string>& arguments, int runs) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(NOVA_BINARY));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        pid_t child = 0;
+        int status = 0;
+        if (posix_spawn(&child, NOVA_BINARY, &actions, nullptr, argv.data(), environ) != 0) return -1.0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return median(times);
+}
+
+void printSpeed(const char* what, double ms, double paceMs) {
+    std::printf("%-40s %9.2f %9.0f\n", what, ms, paceMs / ms);
+}
+
+// The bench's own demo: a minute of meteor field at speed key "1".
+void measureOneMinute() {
+    const std::filesystem::path path = std::filesystem::path(NOVA_DEMO_DIR) / "meteor_minute.demo";
+    const std::optional<DemoScript> script = readDemo(path);
+    if (!script) {
+        std::printf("%s cannot be read\n", path.c_str());
+        return;
+    }
+    constexpr int kProcessRuns = 21;
+    const double paceMs = std::chrono::duration<double, std::milli>(realPaceLength(*script).length).count();
+    std::printf("\n== %s: %.1f s of play ==\n", path.filename().c_str(), paceMs / 1000.0);
+    std::printf("%-40s %9s %9s\n", "", "median ms", "faster");
+    printSpeed("in this process, untraced", headlessReplayTime(*script, false).medianMs, paceMs);
+    printSpeed("in this process, traced", headlessReplayTime(*script, true).medianMs, paceMs);
+    printSpeed("as a process, untraced", processTime({"--replay", path.string(), "--headless"}, kProcessRuns), paceMs);
+    printSpeed("as a process, traced", processTime({"--replay", path.string(), "--headless", "--trace"}, kProcessRuns),
+               paceMs);
+
+    const std::filesystem::path empty = std::filesystem::temp_directory_path() / "nova_replay_bench_empty.demo";
+    std::ofstream(empty) << "@0\n";
+    std::printf("%-40s %9.2f\n", "start-up: an empty demo as a process", processTime({"--replay", empty.string(), "--headless"}, 51));
+    std::filesystem::remove(empty);
+}
+
 std::vector<std::filesystem::path> defaultDemos() {
     std::vector<std::filesystem::path> demos;
     for (const auto& entry : std::filesystem::directory_iterator(NOVA_DEMO_DIR))
@@ -158,5 +219,6 @@ int main(int argc, char** argv) {
     std::printf("%-26s %9s %6s %8s %8s %8s %8s %8s\n", "demo", "ms", "unit", "pace s", "faster", "pace s", "faster",
                 "faster");
     for (const auto& demo : demos) nova::measure(demo);
+    nova::measureOneMinute();
     return 0;
 }

@@ -231,6 +231,23 @@ TEST(ConsoleTest, HashAfterChangesIsTheWholeScreensHash) {
     }
 }
 
+// Three screens taking turns, a mark moving over them: what the hash remembers of a
+// screen seen before must fit it exactly, or give way to it.
+TEST(ConsoleTest, HashOfScreensThatComeBackIsTheWholeScreensHash) {
+    Console console;
+    for (int round = 0; round < 900; ++round) {
+        const int look = round % 3;
+        console.clearScreen();
+        for (int row = 1; row <= Console::kRows; row += 2) {
+            console.locate(row, 1 + look);
+            console.printText(std::string(60, static_cast<char>('a' + look)));
+        }
+        console.locate(1 + round % Console::kRows, 1 + round % Console::kColumns);
+        console.printText("*");
+        ASSERT_EQ(console.hash(), referenceHash(console)) << "round " << round;
+    }
+}
+
 TEST(Cp437Test, LiteralsBecomeOneBytePerGlyph) {
     constexpr std::string_view sprite = "▄░▄"_cp;
     ASSERT_EQ(sprite.size(), 3U);

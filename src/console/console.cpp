@@ -39,7 +39,7 @@ void Console::put(int row, int column, Cell cell) {
     if (target == cell) return;
     if (shown_ && unshown(index(row, column))) noteLoss(1);
     target = cell;
-    markChanged(row);
+    hash_.rowChanged(row);
 }
 
 void Console::printNumber(int value) { printText(numberText(value)); }
@@ -57,7 +57,7 @@ void Console::newLine() {
 }
 
 void Console::scrollUp() {
-    markChanged(1);
+    hash_.allChanged();
     std::copy(cells_.begin() + index(2, 1), cells_.begin() + index(25, 1), cells_.begin());
     std::fill(cells_.begin() + index(24, 1), cells_.begin() + index(25, 1), Cell{' ', attribute_});
 }
@@ -88,7 +88,7 @@ void Console::clearScreen() {
     }
     ++revision_;
     cells_.fill(Cell{' ', attribute_});
-    markChanged(1);
+    hash_.allChanged();
     row_ = 1;
     column_ = 1;
 }
@@ -122,21 +122,6 @@ void Console::failLimit(LimitError which) {
     // An exception, not a return code: the phases hold no resources, so unwinding them is
     // safe, and they stay plain sequential code with no check after every print.
     throw RunEnd{EndReason::error};
-}
-
-std::uint64_t Console::hash() const {
-    constexpr std::uint64_t kPrime = 0x100000001b3ULL;
-    for (int row = firstChangedRow_; row <= kRows; ++row) {
-        std::uint64_t hash = rowHashes_[row - 1];
-        for (int column = 1; column <= kColumns; ++column) {
-            const Cell& cell = cells_[index(row, column)];
-            hash = (hash ^ cell.glyph) * kPrime;
-            hash = (hash ^ cell.attribute) * kPrime;
-        }
-        rowHashes_[row] = hash;
-    }
-    firstChangedRow_ = kRows + 1;
-    return rowHashes_[kRows];
 }
 
 }  // namespace nova

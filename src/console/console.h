@@ -3,27 +3,17 @@
 // scrolling at rows 24 and 25). A pure model: front-ends read the cells and show them.
 #pragma once
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/cell.h"
 #include "console/pc_colour.h"
+#include "console/screen_hash.h"
 
 namespace nova {
-
-struct Cell {
-    std::uint8_t glyph = ' ';
-    std::uint8_t attribute = 0x07;  // foreground + 16 x background + 128 when blinking
-    friend bool operator==(const Cell&, const Cell&) = default;
-};
-
-inline int foregroundOf(std::uint8_t attribute) { return attribute & 0x0F; }
-inline int backgroundOf(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
-inline bool blinks(std::uint8_t attribute) { return (attribute & 0x80) != 0; }
 
 // Which request broke a limit; shown as the number after "pgm-ctr:".
 enum class LimitError : int {
@@ -39,8 +29,8 @@ enum class LimitError : int {
 
 class Console {
 public:
-    static constexpr int kRows = 25;
-    static constexpr int kColumns = 80;
+    static constexpr int kRows = kScreenRows;
+    static constexpr int kColumns = kScreenColumns;
 
     Console();
 
@@ -86,10 +76,8 @@ public:
     void watchUnshownLoss(std::function<void()> beforeLoss);
     void markShown();
 
-    // 64-bit FNV-1a over glyph and attribute of every cell, row by row. A traced run asks
-    // for it at every pause, so the hash state at the start of each row is kept and only
-    // the rows from the first one changed since the last call are hashed again.
-    std::uint64_t hash() const;
+    // 64-bit FNV-1a over glyph and attribute of every cell, row by row (screen_hash.h).
+    std::uint64_t hash() const { return hash_.of(cells_); }
 
 private:
     static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
@@ -97,23 +85,17 @@ private:
     void printItem(int number) { printNumber(number); }
     void scrollUp();
     void put(int row, int column, Cell cell);
-    void markChanged(int row) { firstChangedRow_ = std::min(firstChangedRow_, row); }
     bool unshown(int index) const { return cells_[index] != (*shown_)[index]; }
     void noteLoss(int count);
 
-    static constexpr std::uint64_t kHashBasis = 0xcbf29ce484222325ULL;
-
-    std::array<Cell, kRows * kColumns> cells_{};
-    // rowHashes_[r]: the hash state before row r + 1 (rowHashes_[kRows] is the hash);
-    // valid up to firstChangedRow_, the first row (1-based) written since the last hash.
-    mutable std::array<std::uint64_t, kRows + 1> rowHashes_{kHashBasis};
-    mutable int firstChangedRow_ = 1;
+    ScreenCells cells_{};
+    mutable ScreenHash hash_;  // kept up to date as cells change, for the trace
     int row_ = 1;
     int column_ = 1;
     std::uint8_t attribute_ = 0x07;
     std::uint64_t revision_ = 0;
     std::function<void()> beforeLoss_;
-    std::optional<std::array<Cell, kRows * kColumns>> shown_;  // watched: what was last shown
+    std::optional<ScreenCells> shown_;  // watched: what was last shown
     int lost_ = 0;  // unshown cells overwritten since then
 };
 
