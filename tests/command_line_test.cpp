@@ -67,8 +67,9 @@ protected:
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out"), readFile(dir / "err")};
     }
 
-    Outcome run(const std::string& arguments) {
-        const std::string command = std::string(NOVA_BINARY) + " " + arguments + " </dev/null >" +
+    // `before` is shell text run first, as a limit the program is to run under.
+    Outcome run(const std::string& arguments, const std::string& before = "") {
+        const std::string command = before + std::string(NOVA_BINARY) + " " + arguments + " </dev/null >" +
                                     (dir / "out").string() + " 2>" + (dir / "err").string();
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out"), readFile(dir / "err")};
@@ -137,6 +138,25 @@ TEST_F(BinaryTest, DemoFileProblemsAreNamed) {
         EXPECT_NE(outcome.err.find(c.mention), std::string::npos) << outcome.err;
         EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
     }
+}
+
+// The program under a limit on its memory: a demo it can hold plays, one it cannot is
+// refused with a message and status 2, never ended by an abort.
+TEST_F(BinaryTest, ADemoTooLargeForTheMemoryIsRefused) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's runtime reserves more address space than the limit";
+#endif
+    std::string huge;
+    for (int i = 0; i < (1 << 22); ++i) huge += "8 9 ";  // 16 MiB, 8 Mi tokens: about 100 MB as a script
+    const auto small = writeDemo("small.demo", "@11 9").string();
+    const auto large = writeDemo("large.demo", huge).string();
+    const std::string limit = "ulimit -v 80000; ";  // KiB
+    const Outcome plays = run("--replay " + small + " --headless", limit);
+    EXPECT_EQ(plays.status, 0) << plays.err;
+    const Outcome refused = run("--replay " + large + " --headless", limit);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.out.empty());
+    EXPECT_EQ(refused.err, "nova-gate: cannot read demo file '" + large + "': it needs more memory than there is\n");
 }
 
 TEST_F(BinaryTest, AnUnreadableDemoGetsTheSystemsReason) {
