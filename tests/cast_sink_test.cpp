@@ -68,8 +68,8 @@ DemoScript demoScript(const std::string& name) {
 class CastSinkTest : public exports::ExportTest {
 protected:
     // Replays the demo headless with the cast sink; returns the trace.
-    std::string exportCast(const std::string& name, const fs::path& target) {
-        auto opened = CastSink::open(target.string(), castTitle(name));
+    std::string exportCast(const std::string& name, const fs::path& target, bool holdInstants = true) {
+        auto opened = CastSink::open(target.string(), castTitle(name), holdInstants);
         if (const auto* problem = std::get_if<std::string>(&opened)) {
             ADD_FAILURE() << *problem;
             return {};
@@ -106,8 +106,13 @@ TEST_F(CastSinkTest, AValidCastThatLastsAsLongAsTheWatchedReplay) {
             ASSERT_GT(cast.events[i].time, cast.events[i - 1].time) << "event " << i;
             EXPECT_FALSE(cast.events[i].data.empty());
         }
+        // A picture drawn and wiped at once is held for a display frame; the time comes out
+        // of the waits after it, and where none follows before the pace starts afresh it
+        // makes the replay longer.
         const double length = std::chrono::duration<double>(replayLength(demoScript(name))).count();
-        EXPECT_NEAR(cast.events.back().time, length, 1e-6);
+        EXPECT_GE(cast.events.back().time, length - 1e-6);
+        exportCast(name, dir / "unheld.cast", false);
+        EXPECT_NEAR(readCast(readText(dir / "unheld.cast")).events.back().time, length, 1e-6);
     }
 }
 

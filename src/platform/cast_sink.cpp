@@ -1,10 +1,12 @@
 #include "platform/cast_sink.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "platform/pc_display.h"
 #include "platform/printable.h"
@@ -82,21 +84,30 @@ std::string AsciicastText::text() const {
     return whole.text_;
 }
 
-std::variant<std::unique_ptr<CastSink>, std::string> CastSink::open(const std::string& path, std::string_view title) {
+std::variant<std::unique_ptr<CastSink>, std::string> CastSink::open(const std::string& path, std::string_view title,
+                                                                    bool holdInstants) {
     auto created = PendingFile::create(path);
     if (const auto* problem = std::get_if<std::string>(&created))
         return "cannot write cast file '" + printable(path) + "': " + *problem;
-    return std::unique_ptr<CastSink>(new CastSink(path, std::get<PendingFile>(std::move(created)), title));
+    return std::unique_ptr<CastSink>(new CastSink(path, std::get<PendingFile>(std::move(created)), title, holdInstants));
 }
 
-CastSink::CastSink(std::string path, PendingFile file, std::string_view title)
-    : path_(std::move(path)), file_(std::move(file)), cast_(title) {}
+CastSink::CastSink(std::string path, PendingFile file, std::string_view title, bool holdInstants)
+    : path_(std::move(path)), file_(std::move(file)), cast_(title), holdInstants_(holdInstants) {}
 
 void CastSink::started(HeadlessRig& rig) {
     rig.runAsWatched();
     cast_.output(rig.clock().now(), kTerminalStart);
     rig.setPollWatcher([this, &rig](std::uint64_t) { show(rig.console(), rig.clock().now()); });
     rig.clock().listen([this, &rig](std::chrono::nanoseconds span) { passed(rig, span); });
+    if (holdInstants_) rig.console().watchUnshownLoss([this, &rig] { holdUnshownPicture(rig); });
+}
+
+// As the live game does: the picture about to go unseen is shown now and stays a frame.
+void CastSink::holdUnshownPicture(HeadlessRig& rig) {
+    show(rig.console(), rig.clock().now());
+    const auto shownAt = std::max(rig.clock().now(), std::chrono::nanoseconds(cast_.lastMicroseconds().value_or(0) * 1000));
+    heldUntil_ = shownAt + kInstantHold;
 }
 
 // A live terminal shows the screen as a wait starts, and again at each flip of the blink
@@ -104,25 +115,27 @@ void CastSink::started(HeadlessRig& rig) {
 void CastSink::passed(HeadlessRig& rig, std::chrono::nanoseconds span) {
     const std::chrono::nanoseconds end = rig.clock().now();
     const std::chrono::nanoseconds start = end - span;
-    const Console& console = rig.console();
+    Console& console = rig.console();
     show(console, start);
     if (!painter_.blinking()) return;
     for (auto flip = nextBlinkFlip(start); flip <= end; flip = nextBlinkFlip(flip)) show(console, flip);
 }
 
-void CastSink::show(const Console& console, std::chrono::nanoseconds at) {
+void CastSink::show(Console& console, std::chrono::nanoseconds at) {
+    if (heldUntil_) at = std::max(at, *std::exchange(heldUntil_, std::nullopt));
     const bool phase = blinkShowsGlyph(at);
     // Unchanged cells in an unchanged phase: the painter would write nothing.
     if (shownRevision_ == console.revision() && (phase == shownPhase_ || !painter_.blinking())) return;
     shownRevision_ = console.revision();
     shownPhase_ = phase;
     const std::string frame = painter_.frame(console, phase);
+    console.markShown();
     if (!frame.empty()) cast_.output(at, frame);
 }
 
 // The run is over and its sound played out: the recording lasts until then.
 void CastSink::ended(HeadlessRig& rig) {
-    const auto end = rig.clock().now();
+    const auto end = std::max(rig.clock().now(), heldUntil_.value_or(std::chrono::nanoseconds::zero()));
     show(rig.console(), end);
     const auto lastMicroseconds = cast_.lastMicroseconds();
     if (!lastMicroseconds || *lastMicroseconds < std::chrono::duration_cast<std::chrono::microseconds>(end).count())

@@ -1,9 +1,10 @@
 // The cast sink: a run as an asciicast v2 recording (what asciinema and its web player
 // play), 80 x 25. Its output is the live terminal's own: the frames of TerminalPainter in
 // 256 colours and UTF-8, at the moments a live terminal replay would present them (each
-// poll, each wait, each blink of blinking cells) and at the times it would, the run's time
-// being that of a person watching it at 1x (HeadlessRig::runAsWatched). The file reaches its place only
-// whole (PendingFile).
+// poll, each wait, each blink of blinking cells, each picture drawn and wiped at once, held
+// for a display frame unless asked not to) and at the times it would, the run's time being
+// that of a person watching it at 1x (HeadlessRig::runAsWatched). The file reaches its
+// place only whole (PendingFile).
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/front_end.h"
 #include "platform/headless.h"
 #include "platform/pending_file.h"
 #include "platform/terminal_painter.h"
@@ -51,8 +53,9 @@ public:
     static constexpr std::string_view kTerminalStart = "\x1b[?25l\x1b[H\x1b[2J";
 
     // Opens the target for writing, or says in one line why it cannot be. `title` names the
-    // recording for its players.
-    static std::variant<std::unique_ptr<CastSink>, std::string> open(const std::string& path, std::string_view title);
+    // recording for its players; `holdInstants` as the live game's (--no-hold: false).
+    static std::variant<std::unique_ptr<CastSink>, std::string> open(const std::string& path, std::string_view title,
+                                                                     bool holdInstants = true);
 
     void started(HeadlessRig& rig) override;
     void ended(HeadlessRig& rig) override;
@@ -61,14 +64,19 @@ public:
     std::optional<std::string> commit();
 
 private:
-    CastSink(std::string path, PendingFile file, std::string_view title);
+    CastSink(std::string path, PendingFile file, std::string_view title, bool holdInstants);
     void passed(HeadlessRig& rig, std::chrono::nanoseconds span);
-    void show(const Console& console, std::chrono::nanoseconds at);
+    void show(Console& console, std::chrono::nanoseconds at);
+    void holdUnshownPicture(HeadlessRig& rig);
 
     std::string path_;
     PendingFile file_;
     AsciicastText cast_;
     TerminalPainter painter_{ColourMode::cube256, true, xtermMoveTo};
+    bool holdInstants_;
+    // A picture held for a display frame stays until then: the next frame comes no sooner,
+    // as a live terminal shows nothing else meanwhile (the time comes out of the next wait).
+    std::optional<std::chrono::nanoseconds> heldUntil_;
     std::optional<std::uint64_t> shownRevision_;
     bool shownPhase_ = true;
 };

@@ -28,6 +28,10 @@ struct FrontEndInput {
     bool resumed = false;     // the program was stopped (Ctrl-Z, a suspended machine) and runs again
 };
 
+// One frame of a display at 30 frames a second: how long a picture that the game draws and
+// wipes at once (and so would never be seen) stays on the screen where runs hold it.
+inline constexpr std::chrono::milliseconds kInstantHold{33};
+
 class FrontEnd {
 public:
     virtual ~FrontEnd() = default;

@@ -99,6 +99,12 @@ void HeadlessRig::setObserver(RunObserver* observer) {
     sound_.setObserver(observer);
 }
 
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+}  // namespace
+
 std::string screenDump(const Console& console) {
     std::string out = "screen\n";
     for (int row = 1; row <= Console::kRows; ++row) {
@@ -106,12 +112,11 @@ std::string screenDump(const Console& console) {
         out += '\n';
     }
     out += "attributes\n";
-    static constexpr char kHex[] = "0123456789abcdef";
     for (int row = 1; row <= Console::kRows; ++row) {
         for (int column = 1; column <= Console::kColumns; ++column) {
             const std::uint8_t attribute = console.cell(row, column).attribute;
-            out += kHex[attribute >> 4];
-            out += kHex[attribute & 0x0F];
+            out += kHexDigits[attribute >> 4];
+            out += kHexDigits[attribute & 0x0F];
         }
         out += '\n';
     }
@@ -130,9 +135,10 @@ std::string_view endReasonName(EndReason reason) {
 
 namespace {
 
+// 16 lower-case hex digits. Written at every pause of a traced run: no printf.
 std::string hex64(std::uint64_t value) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIx64, value);
+    std::string text(16, '0');
+    for (auto digit = text.rbegin(); digit != text.rend(); ++digit, value >>= 4) *digit = kHexDigits[value & 0x0F];
     return text;
 }
 

@@ -49,7 +49,7 @@ int runHeadless(nova::DemoScript script, const nova::CommandLine& line) {
     }
     std::unique_ptr<nova::CastSink> cast;
     if (line.exportCast) {
-        auto opened = nova::CastSink::open(*line.exportCast, nova::castTitle(*line.replayFile));
+        auto opened = nova::CastSink::open(*line.exportCast, nova::castTitle(*line.replayFile), !line.noHold);
         if (const auto* problem = std::get_if<std::string>(&opened)) return fail(*problem);
         cast = std::get<std::unique_ptr<nova::CastSink>>(std::move(opened));
     }
