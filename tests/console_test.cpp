@@ -259,3 +259,37 @@ TEST(Cp437Test, LiteralsBecomeOneBytePerGlyph) {
 
 }  // namespace
 }  // namespace nova
+
+namespace nova {
+namespace {
+
+// What a front-end that shows the screen now and then would lose: told before a wipe of
+// anything unshown, and before an overwrite of eight unshown cells, never when all was shown.
+TEST(ConsoleWatchTest, UnshownPicturesAreReportedBeforeTheyAreLost) {
+    Console console;
+    int told = 0;
+    console.watchUnshownLoss([&] {
+        ++told;
+        console.markShown();
+    });
+    console.printAt(5, 5, "CRASH");
+    console.clearScreen();
+    EXPECT_EQ(told, 1);
+
+    console.printAt(5, 5, "ABCDEFGHIJ");
+    console.markShown();
+    console.clearScreen();  // all of it was shown
+    EXPECT_EQ(told, 1);
+
+    console.printAt(6, 1, "ABCDEFG");
+    console.locate(6, 1);
+    console.printText("abcdefg");  // seven unshown cells drawn over
+    EXPECT_EQ(told, 1);
+    console.printText("x");  // the first is on the eighth cell, which was blank
+    console.locate(6, 8);
+    console.printText("y");  // x was not shown either: the eighth
+    EXPECT_EQ(told, 2);
+}
+
+}  // namespace
+}  // namespace nova

@@ -2,6 +2,8 @@
 // checks, the wave threshold of each stage and the king set-up.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 
 #include "flight/meteor_field.h"
@@ -221,6 +223,17 @@ TEST(MeteorFieldTest, LaneWhoseResetStepIsSkippedByAHitKeepsCounting) {
     EXPECT_EQ(meteorPass(flight.game, flight.services()), kNextPass);
     EXPECT_EQ(flight.game.laneStep[laneF], 20);
     EXPECT_EQ(flight.game.laneCol[laneF], 30);
+}
+
+// However long a game runs, a lane that missed its reset neither overflows nor comes back.
+TEST(MeteorFieldTest, ALaneCountingForeverStopsFarBelowTheScreen) {
+    FlightRig flight(". . . .");
+    flight.game.laneStep[laneF] = std::numeric_limits<int>::max();
+    EXPECT_EQ(meteorPass(flight.game, flight.services()), kNextPass);
+    const int stuck = flight.game.laneStep[laneF];
+    EXPECT_GT(stuck, 1000);
+    EXPECT_EQ(meteorPass(flight.game, flight.services()), kNextPass);
+    EXPECT_EQ(flight.game.laneStep[laneF], stuck);
 }
 
 struct KingCase {

@@ -39,7 +39,14 @@ public:
     void close(const Console* screen) override {
         if (screen != nullptr) finalScreen = screenDump(*screen);
     }
-    void present(const Console&) override { ++presents; }
+    void present(const Console& console) override {
+        ++presents;
+        for (int row = 1; row <= Console::kRows; ++row)
+            for (int column = 1; column <= Console::kColumns; ++column)
+                if (console.cell(row, column).attribute == watchedAttribute) sawWatched = true;
+    }
+    std::uint8_t watchedAttribute = 0;
+    bool sawWatched = false;
     FrontEndInput readInput() override {
         if (next_ >= script.size()) return {};
         return script[next_++];
@@ -72,6 +79,7 @@ LiveOptions optionsFor(Recording* recording, const DemoScript* replay, std::chro
     options.mute = true;
     options.speedKey = speedKey;
     options.pacePercent = pacePercent;
+    options.holdInstants = false;  // the hold has a test of its own
     if (now != nullptr) options.realNow = [now] { return *now; };
     return options;
 }
@@ -286,6 +294,28 @@ TEST(LiveRunnerTest, ARecordingCutMidFlightReplaysToTheScreenSeen) {
         EXPECT_EQ(frontEnd.finalScreen, headlessScreen(demo)) << looks << "\n" << demo;
         fs::remove(path);
     }
+}
+
+// The crash picture is drawn and wiped with no time between: held for a display frame it
+// is seen, and the run takes no longer for it.
+TEST(LiveRunnerTest, APictureWipedAtOnceIsHeldForAFrame) {
+    const DemoScript demo = demoFrom(contentOf(fs::path(NOVA_DEMO_DIR) / "meteor_minute.demo"));
+    constexpr std::uint8_t kCrashColours = 0x1D;  // light magenta on blue
+    std::chrono::nanoseconds took[2];
+    for (const bool hold : {false, true}) {
+        std::chrono::nanoseconds now{1'000'000'000};
+        const auto start = now;
+        ScriptedFrontEnd frontEnd;
+        frontEnd.fakeNow = &now;
+        frontEnd.watchedAttribute = kCrashColours;
+        LiveOptions options = optionsFor(nullptr, &demo, &now);
+        options.holdInstants = hold;
+        EXPECT_EQ(runLive(frontEnd, options), 0);
+        EXPECT_EQ(frontEnd.sawWatched, hold);
+        EXPECT_EQ(frontEnd.finalScreen, headlessScreen(contentOf(fs::path(NOVA_DEMO_DIR) / "meteor_minute.demo")));
+        took[hold ? 1 : 0] = now - start;
+    }
+    EXPECT_NEAR(std::chrono::duration<double>(took[1] - took[0]).count(), 0.0, 0.005);
 }
 
 // A demo from before waits were noted holds each wait for the player about a second.

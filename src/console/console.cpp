@@ -37,6 +37,7 @@ void Console::printText(std::string_view text) {
 void Console::put(int row, int column, Cell cell) {
     Cell& target = cells_[index(row, column)];
     if (target == cell) return;
+    if (shown_ && unshown(index(row, column))) noteLoss(1);
     target = cell;
     hash_.rowChanged(row);
 }
@@ -78,11 +79,36 @@ void Console::setColour(Foreground foreground, PcColour background) {
 }
 
 void Console::clearScreen() {
+    if (shown_) {
+        const Cell blank{' ', attribute_};
+        int lost = 0;
+        for (int i = 0; i < kRows * kColumns; ++i) lost += unshown(i) && cells_[i] != blank ? 1 : 0;
+        // A wipe loses the whole picture at once: any unshown cell counts.
+        if (lost > 0) noteLoss(kLossCells);
+    }
     ++revision_;
     cells_.fill(Cell{' ', attribute_});
     hash_.allChanged();
     row_ = 1;
     column_ = 1;
+}
+
+void Console::watchUnshownLoss(std::function<void()> beforeLoss) {
+    beforeLoss_ = std::move(beforeLoss);
+    shown_ = cells_;
+    lost_ = 0;
+}
+
+void Console::markShown() {
+    if (!shown_) return;
+    *shown_ = cells_;
+    lost_ = 0;
+}
+
+void Console::noteLoss(int count) {
+    const bool first = lost_ < kLossCells;
+    lost_ += count;
+    if (first && lost_ >= kLossCells) beforeLoss_();  // shows the screen and calls markShown()
 }
 
 void Console::failLimit(LimitError which) {

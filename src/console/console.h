@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,6 +67,15 @@ public:
     // unchanged screen.
     std::uint64_t revision() const { return revision_; }
 
+    // A front-end that shows the screen only now and then would never show a picture that
+    // is drawn and wiped between two of its looks (a crash, a battle's result). Watched,
+    // the console calls `beforeLoss` when a wipe, or an overwrite of kLossCells cells,
+    // would lose cells drawn since the last markShown() and never shown. Unwatched (the
+    // default: headless runs, tests) nothing of this happens.
+    static constexpr int kLossCells = 8;
+    void watchUnshownLoss(std::function<void()> beforeLoss);
+    void markShown();
+
     // 64-bit FNV-1a over glyph and attribute of every cell, row by row (screen_hash.h).
     std::uint64_t hash() const { return hash_.of(cells_); }
 
@@ -74,6 +85,8 @@ private:
     void printItem(int number) { printNumber(number); }
     void scrollUp();
     void put(int row, int column, Cell cell);
+    bool unshown(int index) const { return cells_[index] != (*shown_)[index]; }
+    void noteLoss(int count);
 
     ScreenCells cells_{};
     mutable ScreenHash hash_;  // kept up to date as cells change, for the trace
@@ -81,6 +94,9 @@ private:
     int column_ = 1;
     std::uint8_t attribute_ = 0x07;
     std::uint64_t revision_ = 0;
+    std::function<void()> beforeLoss_;
+    std::optional<ScreenCells> shown_;  // watched: what was last shown
+    int lost_ = 0;  // unshown cells overwritten since then
 };
 
 // " 250 ", " 0 ", "-25 ": the text the console prints for a number.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace nova {
 
@@ -58,11 +59,21 @@ public:
 
     // Waits floor(units x speedUnit) steps; none when that is below 1.
     void pause(int units, int speedUnit);
-    // After a wait for a key or a tune, or a stop of the process, the next pause
-    // measures from now.
-    void restart() { hasDeadline_ = false; }
+    // After a wait for a key or a tune, or a stop of the process, the pace starts afresh
+    // from this moment: what is drawn before the next pause (a picture held for a frame
+    // included) comes out of that pause.
+    void restart() {
+        deadline_ = clock_.now();
+        hasDeadline_ = true;
+    }
 
     static std::int64_t pauseSteps(int units, int speedUnit);
+
+    // Where the game would stand in time had nothing been late: the deadline of its last
+    // pause (or the last restart). Nothing before the first pause.
+    std::optional<std::chrono::nanoseconds> paceTime() const {
+        return hasDeadline_ ? std::optional(deadline_) : std::nullopt;
+    }
 
 private:
     Clock& clock_;

@@ -1,5 +1,7 @@
 #include "flight/meteor_field.h"
 
+#include <algorithm>
+
 #include <string_view>
 
 #include "flight/ship_control.h"
@@ -50,6 +52,14 @@ bool laneFalls(GameState& game, Services& services, Lane lane) {
     if (kLaneRules[lane].pausesAfter) services.pacing.pause(1, game.speedUnit);
     return true;
 }
+
+// A lane that missed its reset counts on until a set-up, however long the game runs: it
+// stops at this step instead, which changes nothing, as a step past every reset step
+// and every drawn step only puts the meteor far below the screen.
+constexpr int kStuckLaneStep = 1 << 20;
+static_assert(std::all_of(kLaneRules.begin(), kLaneRules.end(), [](const LaneRule& rule) {
+    return kStuckLaneStep > rule.resetStep && kStuckLaneStep > rule.lastDrawn && kStuckLaneStep + rule.rowOffset > Console::kRows;
+}));
 
 // Equality on purpose: a lane whose reset step is skipped by a hit keeps counting and
 // falls no more until a set-up resets its step. Players know it; keep it.
@@ -107,7 +117,7 @@ bool runLane(GameState& game, Console& console, Lane lane) {
 Phase meteorPass(GameState& game, Services& services) {
     shipControlStep(game, services, MoveForm::meteorField);
     services.console.printAt(kBottomRow, kInteriorColumn, kBottomRowBlanks);
-    for (int& step : game.laneStep) ++step;
+    for (int& step : game.laneStep) step = step < kStuckLaneStep ? step + 1 : kStuckLaneStep;
     for (const Lane lane : {laneA, laneB, laneE, laneF}) {
         if (!laneFalls(game, services, lane)) return Phase::crash;
         resetCheck(game, services.pacing, lane);

@@ -27,6 +27,3 @@ enum class Phase {
 };
 
 }  // namespace nova
-
-// Only until the live runner includes loop/phase_loop.h itself.
-#include "loop/phase_loop.h"  // IWYU pragma: export

@@ -100,6 +100,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
                      : name == "--trace"  ? &line.trace
                      : name == "--dump"   ? &line.dump
                      : name == "--mute"   ? &line.mute
+                     : name == "--no-hold" ? &line.noHold
                      : name == "--help"   ? &line.help
                      : name == "--version" ? &line.version
                                            : nullptr;
@@ -114,7 +115,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
 
 std::string usageText() {
     return "Usage: nova-gate [--record FILE | --replay FILE [--headless [--trace] [--dump]]\n"
-           "                 [--export-wav OUT.wav]] [--speed N] [--pace PERCENT] [--mute]\n"
+           "                 [--export-wav OUT.wav]] [--speed N] [--pace PERCENT] [--no-hold] [--mute]\n"
            "       nova-gate --replay FILE --screenshot POLL OUT.png\n"
            "\n"
            "Fly NOVA-GATE through two stages of meteors, kings and General's battles.\n"
@@ -137,6 +138,9 @@ std::string usageText() {
            "  --pace PERCENT         the real length of the game's time, in percent of the\n"
            "                         PC's (10-1000; 200 = twice as slow); the game and its\n"
            "                         demo stay the same\n"
+           "  --no-hold              show a picture that the game draws and wipes at once\n"
+           "                         (a crash, a battle's result) only for the moment the\n"
+           "                         drawing takes, not for one display frame\n"
            "  --mute                 play or watch without sound\n"
            "  --help                 show this help\n"
            "  --version              show the version\n"

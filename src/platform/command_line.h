@@ -30,6 +30,7 @@ struct CommandLine {
     bool trace = false;
     bool dump = false;
     bool mute = false;
+    bool noHold = false;  // pictures drawn and wiped at once stay unseen, as on the PC
     bool help = false;
     bool version = false;
 };

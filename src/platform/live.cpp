@@ -15,7 +15,7 @@
 #include "console/run_observer.h"
 #include "console/sound.h"
 #include "game/game_state.h"
-#include "game/phase.h"
+#include "loop/phase_loop.h"
 #include "platform/headless.h"
 #include "platform/real_clock.h"
 #include "platform/recording.h"
@@ -63,6 +63,10 @@ public:
     DemoReader* reader = nullptr;
 };
 
+// One frame of a display at 30 frames a second: how long a picture that would otherwise
+// never be seen stays on the screen.
+constexpr std::chrono::milliseconds kInstantHold{33};
+
 // How often a watched replay's position is told at most: each telling is a write.
 constexpr std::chrono::milliseconds kStatusInterval{250};
 
@@ -71,7 +75,7 @@ constexpr std::chrono::milliseconds kStatusInterval{250};
 class LiveRun final : public Clock, public KeySource {
 public:
     LiveRun(FrontEnd& frontEnd, const LiveOptions& options)
-        : frontEnd_(frontEnd), options_(options), writer_(options.recording ? &options.recording->writer() : nullptr),
+        : frontEnd_(frontEnd), writer_(options.recording ? &options.recording->writer() : nullptr),
           realNow_(options.realNow ? options.realNow : monotonicNow), time_(options.pacePercent, realNow_()) {
         if (options.replay != nullptr) {
             reader_.emplace(*options.replay);
@@ -87,6 +91,7 @@ public:
             keyboard_.attach(*this);
         }
         started_ = now();
+        if (options.holdInstants) console_.watchUnshownLoss([this] { holdUnshownPicture(); });
         if (options.speedKey != 0) typed_.push_back(KeyPress::character(static_cast<std::uint8_t>('0' + options.speedKey)));
         pacing_.setObserver(&pauses_);
         sound_.setWaitEndedHook([this] { pacing_.restart(); });
@@ -109,6 +114,14 @@ public:
     void waitBetweenPolls() override;
 
 private:
+    // Everything drawn is shown, once a picture held for a frame has had its time.
+    void show() {
+        waitForHeldPicture();
+        frontEnd_.present(console_);
+        console_.markShown();
+    }
+    void waitForHeldPicture();
+    void holdUnshownPicture();
     void takeInput();
     void holdPaused();
     void showReplay();
@@ -123,7 +136,6 @@ private:
     void tellPosition(bool now);
 
     FrontEnd& frontEnd_;
-    const LiveOptions& options_;
     DemoWriter* writer_;
     std::optional<DemoReader> reader_;
     std::optional<DemoKeySource> demoKeys_;
@@ -150,7 +162,8 @@ private:
     std::chrono::nanoseconds started_{0};    // the game's time when the run began
     std::chrono::nanoseconds skipped_{0};    // game time run through without waiting
     std::chrono::nanoseconds stoodStill_{0};  // game time spent paused
-    std::optional<std::chrono::nanoseconds> standingSince_;  // while the viewer holds the game
+    std::optional<std::chrono::nanoseconds> standingSince_;
+    std::optional<std::chrono::nanoseconds> heldUntil_;  // a picture held for a frame stays till then  // while the viewer holds the game
     std::optional<std::chrono::nanoseconds> waitStart_;  // of the player's wait going on
     std::vector<KeyPress> typed_;  // pressed since the last poll
     std::uint64_t presentedRevision_ = ~0ULL;
@@ -168,7 +181,7 @@ RunEnd LiveRun::play() {
     // A viewer who quits wants out now, not after the queued sound.
     if (end.reason != EndReason::interrupted && !viewerQuit_) {
         try {
-            frontEnd_.present(console_);
+            show();
             sound_.drain();
         } catch (const RunEnd& stop) {
             end = stop;
@@ -192,7 +205,7 @@ void LiveRun::sleepUntil(std::chrono::nanoseconds deadline) {
             skipped_ += std::max(deadline - now(), std::chrono::nanoseconds::zero());
             return;
         }
-        frontEnd_.present(console_);
+        show();
         takeInput();
         const auto realDeadline = time_.real(deadline - skipped_);  // the viewer may change the speed meanwhile
         if (realNow_() >= realDeadline) return;
@@ -204,7 +217,7 @@ void LiveRun::deliverPresses(Keyboard& keyboard) {
     // The poll has begun: a run interrupted from here on is cut at this poll, whose screen
     // is the one on show.
     pauses_.sincePoll = 0;
-    frontEnd_.present(console_);
+    show();
     takeInput();
     const std::string token = pollTokenText(typed_);
     typed_.clear();
@@ -226,6 +239,23 @@ void LiveRun::waitBetweenPolls() {
         takeInput();
     }
     pacing_.restart();
+}
+
+// A picture about to go unseen (drawn and wiped with no time between) is shown now and
+// stays until a display frame has passed: the next showing waits for that. So the time
+// comes out of the next pause or sound wait, which sleep to absolute deadlines, and the
+// game's pace stays the same.
+void LiveRun::holdUnshownPicture() {
+    show();
+    if (!skipping_) heldUntil_ = realNow_() + kInstantHold;
+}
+
+void LiveRun::waitForHeldPicture() {
+    while (heldUntil_ && realNow_() < *heldUntil_) {
+        frontEnd_.waitUntil(console_, *heldUntil_);
+        takeInput();
+    }
+    heldUntil_.reset();
 }
 
 // What the person did since the last look: keys for the game, controls for the runner.
@@ -271,8 +301,13 @@ void LiveRun::holdRecordedWait() {
         pacing_.restart();
     }
     if (hold == std::chrono::nanoseconds::zero()) return;
-    frontEnd_.present(console_);
-    sleepUntil(now() + hold);
+    // Counted from where the game stands in its pace, so a picture held for a frame just
+    // before the wait takes nothing from the run's length.
+    const auto pace = pacing_.paceTime();
+    const auto from = pace && now() - *pace < Pacing::kCatchUpLimit ? std::min(now(), *pace) : now();
+    const auto until = from + hold;
+    show();
+    sleepUntil(until);
     pacing_.restart();
 }
 
@@ -345,13 +380,13 @@ void LiveRun::showReplay() {
     if (stepping_) {
         stepping_ = false;
         viewerPaused_ = true;
-        frontEnd_.present(console_);
+        show();
         tellPosition(true);
         holdForViewer();
     }
     tellPosition(false);
     if (console_.revision() != presentedRevision_ || ++pollsSincePresent_ >= 4096) {
-        frontEnd_.present(console_);
+        show();
         presentedRevision_ = console_.revision();
         pollsSincePresent_ = 0;
     }

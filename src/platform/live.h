@@ -21,6 +21,7 @@ struct LiveOptions {
     AudioOpener openAudio;               // the front-end's sound card (silent when empty)
     int speedKey = 0;                    // 1-9: pressed for the player before the first poll
     int pacePercent = 100;               // real time per pause step, in percent of the standard
+    bool holdInstants = true;            // show a picture drawn and wiped at once for a frame
     // The monotonic clock the front-end's deadlines are on (tests stand in for it).
     std::function<std::chrono::nanoseconds()> realNow;
 };

@@ -35,6 +35,7 @@ int playLive(const CommandLine& line, const DemoScript* demo) {
     options.openAudio = openSdlAudio;
     options.speedKey = line.speedKey;
     options.pacePercent = line.pacePercent;
+    options.holdInstants = !line.noHold;
     return runLive(terminal, options);
 }
 

@@ -2,13 +2,9 @@
 
 #include <ctime>
 
-#include "platform/demo_file.h"
+#include "console/time_of_day.h"
 
 namespace nova {
-
-namespace {
-constexpr double kTicksPerSecond = 18.2064819336;  // the PC's timer: 1193182 Hz / 65536
-}
 
 std::chrono::nanoseconds monotonicNow() {
     timespec now{};
@@ -22,7 +18,7 @@ std::uint32_t realTimeOfDayTicks() {
     tm local{};
     localtime_r(&now.tv_sec, &local);
     const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
-    const auto ticks = static_cast<std::uint32_t>(seconds * kTicksPerSecond);
+    const auto ticks = static_cast<std::uint32_t>(seconds * kTimeOfDayTicksPerSecond);
     return ticks > kMaxTimeOfDayTicks ? kMaxTimeOfDayTicks : ticks;
 }
 

@@ -9,7 +9,7 @@
 #include "console/services.h"
 #include "console/sound.h"
 #include "game/game_state.h"
-#include "game/phase.h"
+#include "loop/phase_loop.h"
 #include "platform/headless.h"
 
 namespace nova {

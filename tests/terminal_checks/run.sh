@@ -346,7 +346,7 @@ check_suspend_and_resize() {
         fail "$label" "$(screen_of sr1 | grep -v '^$' | tail -2 | tr '\n' '|')"
     fi
     "${tmux[@]}" resize-window -t sr1 -x 80 -y 25
-    if within 5 shows sr1 "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t sr1 9 && within 5 shows sr1 "SPACE LIFE:"; then
+    if within 5 shows sr1 "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t sr1 1 && within 5 shows sr1 "SPACE LIFE:"; then
         pass "then grown to 80 x 25, the game shows and takes keys"
     else
         fail "then grown to 80 x 25, the game shows and takes keys" "$(screen_of sr1 | head -2 | tr '\n' '|')"
@@ -370,7 +370,7 @@ check_suspend_and_resize() {
     start_alone sr3
     if within 10 shows sr3 "needs a terminal" && "${tmux[@]}" send-keys -t sr3 C-z && stopped sr3 &&
         "${tmux[@]}" resize-window -t sr3 -x 80 -y 25 && "${tmux[@]}" send-keys -t sr3 fg Enter &&
-        within 5 shows sr3 "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t sr3 9 && within 5 shows sr3 "SPACE LIFE:"; then
+        within 5 shows sr3 "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t sr3 1 && within 5 shows sr3 "SPACE LIFE:"; then
         pass "$label"
     else
         fail "$label" "$(screen_of sr3 | grep -v '^$' | tail -2 | tr '\n' '|')"
@@ -455,10 +455,34 @@ check_replay_controls() {
     fi
 }
 
+# The crash picture is drawn and wiped with no time between: it reaches the terminal only
+# because it is held for a display frame (light magenta on blue, as a 256-colour terminal
+# gets it), and not at all with --no-hold.
+check_instant_hold() {
+    local demo="$fixtures/../../../demos/game_over_meteor.demo" name crash=$'\e[0;38;5;207;48;5;19m'
+    for name in held unheld; do
+        open_window "$name" 80 25
+        "${tmux[@]}" pipe-pane -t "$name" -o "cat >> $(printf %q "$work/output-of-$name")"
+    done
+    start_game held "$binary" --replay "$demo" --mute
+    start_game unheld "$binary" --replay "$demo" --mute --no-hold
+    for name in held unheld; do
+        if ! within 60 has_file "$work/$name.status"; then
+            fail "the crash in window '$name'" "the replay did not end"
+            return
+        fi
+    done
+    if grep -qF "$crash" "$work/output-of-held" && ! grep -qF "$crash" "$work/output-of-unheld"; then
+        pass "a crash shows its picture for a frame (and with --no-hold not at all)"
+    else
+        fail "a crash shows its picture for a frame" "held: $(grep -cF "$crash" "$work/output-of-held"), unheld: $(grep -cF "$crash" "$work/output-of-unheld")"
+    fi
+}
+
 checks=("${@:2}")
 ((${#checks[@]})) || checks=(check_play check_interrupts check_suspend check_small_terminal check_silent_pace
     check_recording check_other_signals check_refused_at_start check_suspend_and_resize check_pause_key
-    check_replay_controls)
+    check_replay_controls check_instant_hold)
 for check in "${checks[@]}"; do "$check"; done
 
 echo "terminal-checks: $passed passed, $failed failed"
