@@ -245,7 +245,7 @@ check('the sound graph receives the tones of the trace, in order', async () => {
     `tone ${i + 1}: heard ${frequency.toFixed(1)} Hz, expected ${expected[i]} Hz`));
 });
 
-check('keys start the game and move the ship; the saved demo replays natively and on the page alike', async () => {
+check('keys play a game on the page; its saved demo replays natively and on the page to the screen it ended on', async () => {
   const page = await openPage();
   await until(page, () => window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the title', 10000);
   const title = await page.evaluate(() => window.novaGate.screenHash);
@@ -257,10 +257,19 @@ check('keys start the game and move the ship; the saved demo replays natively an
     await sleep(60);
   }
   await sleep(300);
-  const demo = await savedDemo(page); // the game so far, while it goes on
+  const soFar = await savedDemo(page); // the game so far, while it goes on
+  assert(/(^|\s)9(\s|$)/.test(soFar) && (soFar.match(/(^|[\s+])4(?=[\s+]|$)/g) || []).length === 6,
+    'the demo saved while playing lacks the keys pressed:\n' + soFar);
+  // At the fastest speed the ship is soon lost; N at the game over ends the game.
+  for (let waited = 0; await page.evaluate(() => window.novaGate.phase !== 'ended'); waited += 300) {
+    assert(waited < 60000, 'the game did not end');
+    await page.keyboard.press('n');
+    await sleep(300);
+  }
+  const played = await page.evaluate(() => ({ status: window.novaGate.exitStatus, hash: window.novaGate.finalHash }));
+  const demo = await savedDemo(page);
   await page.close();
-  assert(/(^|\s)9(\s|$)/.test(demo) && (demo.match(/(^|[\s+])4(?=[\s+]|$)/g) || []).length === 6,
-    'the recording lacks the keys pressed:\n' + demo);
+  assert(demo.startsWith(soFar), 'the demo saved at the end does not go on from the one saved while playing');
 
   const recorded = path.join(scratch, 'recorded.demo');
   fs.writeFileSync(recorded, demo);
@@ -270,10 +279,12 @@ check('keys start the game and move the ship; the saved demo replays natively an
   assert(shipColumns.some((column) => column < start), `the ship never moved left of column ${start + 1}`);
 
   const expected = nativeEnd(recorded);
+  assert(played.hash === expected.hash && played.status === expected.status,
+    `the game played on the page ended ${played.status} ${played.hash}, its demo natively ${expected.status} ${expected.hash}`);
   const { page: replay, result } = await replayOnPage('/scratch/recorded.demo', 60000);
   await replay.close();
   assert(result.hash === expected.hash && result.status === expected.status,
-    `the recording ended ${result.status} ${result.hash} on the page, ${expected.status} ${expected.hash} natively`);
+    `the demo ended ${result.status} ${result.hash} on the page, ${expected.status} ${expected.hash} natively`);
 });
 
 check('a sound that cannot start is named on the page, and the game goes on silently', async () => {
