@@ -362,6 +362,24 @@ TEST(ReplayControlsTest, FasterIsTheSameGameInLessTime) {
     EXPECT_FALSE(frontEnd.statuses.empty());
 }
 
+// The position told to the watcher never runs past the demo's last poll, not even at the
+// look for a poll that finds the demo at its end.
+TEST(ReplayControlsTest, ThePositionStaysWithinTheDemo) {
+    for (const char* name : {"game_over_meteor.demo", "king_stage1.demo"}) {
+        const DemoScript demo = demoFrom(contentOf(fs::path(NOVA_DEMO_DIR) / name));
+        std::chrono::nanoseconds now{1'000'000'000};
+        ScriptedFrontEnd frontEnd;
+        frontEnd.fakeNow = &now;
+        EXPECT_EQ(runLive(frontEnd, optionsFor(nullptr, &demo, &now)), 0);
+        ASSERT_FALSE(frontEnd.statuses.empty()) << name;
+        for (const std::string& status : frontEnd.statuses) {
+            unsigned long long poll = 0, polls = 0;
+            if (std::sscanf(status.c_str(), "%*s %*s poll %llu/%llu", &poll, &polls) != 2) continue;
+            EXPECT_LE(poll, polls) << name << ": " << status;
+        }
+    }
+}
+
 TEST(RecordingTest, RefusesWhatIsNotARegularFile) {
     const fs::path fifo = scratchFile("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
