@@ -34,6 +34,9 @@ public:
     std::chrono::nanoseconds game(std::chrono::nanoseconds real) const {
         return anchorGame_ + (real - anchorReal_) * kPercent * speed_.times / (pacePercent_ * speed_.per);
     }
+    std::chrono::nanoseconds gameSpan(std::chrono::nanoseconds real) const {
+        return real * kPercent * speed_.times / (pacePercent_ * speed_.per);
+    }
     std::chrono::nanoseconds real(std::chrono::nanoseconds game) const {
         return anchorReal_ + (game - anchorGame_) * pacePercent_ * speed_.per / (kPercent * speed_.times);
     }
@@ -157,7 +160,7 @@ private:
     std::optional<std::chrono::nanoseconds> toldAt_;
     std::chrono::nanoseconds started_{0};    // the game's time when the run began
     std::chrono::nanoseconds skipped_{0};    // game time run through without waiting
-    std::chrono::nanoseconds stoodStill_{0};  // game time spent paused
+    std::chrono::nanoseconds stoodStill_{0};  // game time spent paused or stopped
     std::optional<std::chrono::nanoseconds> standingSince_;  // while the viewer holds the game
     std::optional<std::chrono::nanoseconds> heldUntil_;      // a picture held for a frame stays till then
     std::optional<std::chrono::nanoseconds> waitStart_;  // of the player's wait going on
@@ -258,7 +261,10 @@ void LiveRun::waitForHeldPicture() {
 void LiveRun::takeInput() {
     FrontEndInput input = frontEnd_.readInput();
     if (input.interruptSignal != 0) throw RunEnd{EndReason::interrupted, input.interruptSignal};
-    if (input.resumed) pacing_.restart();  // the time the program stood still is not made up
+    if (input.resumed) {
+        pacing_.restart();  // the time the program stood still is not made up
+        stoodStill_ += time_.gameSpan(input.stoodStill);  // nor counted as watched
+    }
     if (reader_) {
         for (const KeyPress& key : input.presses) obey(viewerRequest(key));
     } else {

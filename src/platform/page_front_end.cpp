@@ -22,6 +22,7 @@ struct PageInbox {
     std::vector<Control> controls;
     bool hidden = false;
     bool resumed = false;
+    std::chrono::nanoseconds stoodStill{0};  // hidden for so long before `resumed`
     bool interrupted = false;  // the page starts another run: this one ends as Ctrl-C ends it
 };
 
@@ -97,6 +98,7 @@ FrontEndInput PageFrontEnd::readInput() {
     input.presses.swap(inbox().presses);
     input.controls.swap(inbox().controls);
     input.resumed = std::exchange(inbox().resumed, false);
+    input.stoodStill = std::exchange(inbox().stoodStill, std::chrono::nanoseconds{0});
     if (inbox().interrupted) input.interruptSignal = SIGINT;
     return input;
 }
@@ -116,8 +118,10 @@ void PageFrontEnd::waitUntil(const Console& console, std::optional<std::chrono::
 // A hidden tab stands still, as a stopped terminal does: the next wait measures afresh.
 void PageFrontEnd::holdWhileHidden(const Console& console) {
     if (!inbox().hidden) return;
+    const auto hiddenFrom = monotonicNow();
     while (inbox().hidden && !inbox().interrupted) page_sleep(kUntilWoken);
     inbox().resumed = true;
+    inbox().stoodStill += monotonicNow() - hiddenFrom;
     present(console);
 }
 
