@@ -41,6 +41,30 @@ constexpr double kDesktopShare = 0.85;
 
 std::string sdlProblem(const std::string& what) { return what + ": " + SDL_GetError(); }
 
+std::string environmentText(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// SDL's drivers for the displays the environment names, in SDL's own order.
+std::string displayDrivers() {
+    std::string drivers;
+    if (!environmentText("DISPLAY").empty()) drivers = "x11";
+    if (!environmentText("WAYLAND_DISPLAY").empty()) drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
+// "display :0", for messages.
+std::string displayNames() {
+    std::string names;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const std::string value = environmentText(name);
+        if (value.empty()) continue;
+        names += (names.empty() ? "" : " or ") + std::string("display '") + value + "'";
+    }
+    return names;
+}
+
 // The first free name for a picture in the current folder: nova-gate-1.png, -2, ...
 std::string freePictureName() {
     for (int number = 1;; ++number) {
@@ -155,7 +179,12 @@ std::optional<std::string> WindowFrontEnd::Window::start() {
     // rows a frame cost far less than a whole picture through OpenGL, above all where
     // OpenGL is drawn by the processor.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return sdlProblem("cannot open a window");
+    // Only a driver that shows the window to the player: left to itself, SDL falls back
+    // to drawing off screen, and the game would play on unseen. SDL_VIDEODRIVER, set by the
+    // player, still wins.
+    const std::string drivers = displayDrivers();
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return sdlProblem("cannot open a window on " + displayNames());
     videoStarted = true;
     const int scale = initialScale();
     window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
@@ -331,6 +360,7 @@ FrontEndInput WindowFrontEnd::Window::readInput() {
     if (input.interruptSignal == 0) input.interruptSignal = terminalStopSignal();
     // Stopped (Ctrl-Z in the shell that started it) and continued.
     input.resumed = takeTerminalResume();
+    if (input.resumed) input.stoodStill = takeTerminalStoodStill();
     return input;
 }
 
@@ -375,10 +405,7 @@ void WindowFrontEnd::Window::updateTitle() {
 }
 
 std::optional<std::string> WindowFrontEnd::unavailableReason() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool set = (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-    if (set) return std::nullopt;
+    if (!displayDrivers().empty()) return std::nullopt;
     return "there is no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
 }
 

@@ -144,4 +144,13 @@ else
         fail "--window without a display: status $status, '$message'"
     fi
 fi
+echo "an earlier game" >"$work/kept.demo"
+message=$(DISPLAY=":$(($(cat "$work/display") + 1))" "$binary" --record "$work/kept.demo" 2>&1 </dev/null)
+status=$?
+if [ "$status" = 2 ] && [ "$(wc -l <<<"$message")" = 1 ] && grep -q "cannot open a window" <<<"$message" &&
+    [ "$(cat "$work/kept.demo")" = "an earlier game" ]; then
+    pass "a display that does not answer: one line, status 2, the demo file left as it was"
+else
+    fail "a display that does not answer: status $status, '$message'"
+fi
 exit "$failed"
