@@ -67,9 +67,10 @@ protected:
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out"), readFile(dir / "err")};
     }
 
-    // `before` is shell text run first, as a limit the program is to run under.
+    // `before` is shell text run first, as a limit the program is to run under. No display
+    // either, so that a run without a terminal never opens a window.
     Outcome run(const std::string& arguments, const std::string& before = "") {
-        const std::string command = before + std::string(NOVA_BINARY) + " " + arguments + " </dev/null >" +
+        const std::string command = before + "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(NOVA_BINARY) + " " + arguments + " </dev/null >" +
                                     (dir / "out").string() + " 2>" + (dir / "err").string();
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out"), readFile(dir / "err")};
@@ -110,7 +111,14 @@ TEST_F(BinaryTest, BadCommandLinesGetOneLineAndStatusTwo) {
         "--replay " + demo + " --export-cast " + record + " --pace 200",
         "--replay " + demo + " --export-cast " + record + " --screenshot 1 " + record,
         "--export-cast " + record,
-        "--record " + record,  // standard input is not a terminal
+        "--record " + record,  // standard input is not a terminal, and there is no display
+        "--window --record " + record,
+        "--terminal --record " + record,
+        "--window --terminal",
+        "--window=yes",
+        "--replay " + demo + " --headless --window",
+        "--replay " + demo + " --screenshot 1 " + record + " --terminal",
+        "--replay " + demo + " --export-wav " + record + " --window",
     };
     for (const std::string& arguments : cases) {
         const Outcome outcome = run(arguments);

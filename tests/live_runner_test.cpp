@@ -47,8 +47,10 @@ public:
     }
     std::uint8_t watchedAttribute = 0;
     bool sawWatched = false;
+    // A stop in the script takes its time on the fake clock.
     FrontEndInput readInput() override {
         if (next_ >= script.size()) return {};
+        if (fakeNow != nullptr && script[next_].resumed) *fakeNow += script[next_].stoodStill;
         return script[next_++];
     }
     // As a device would: asleep until the deadline; without one, until the next entry,
@@ -360,6 +362,43 @@ TEST(ReplayControlsTest, FasterIsTheSameGameInLessTime) {
     EXPECT_EQ(frontEnd.finalScreen, standard.finalScreen);
     EXPECT_LT(now - start, standard.took / 3);
     EXPECT_FALSE(frontEnd.statuses.empty());
+}
+
+// The position told to the watcher never runs past the demo's last poll, not even at the
+// look for a poll that finds the demo at its end.
+TEST(ReplayControlsTest, ThePositionStaysWithinTheDemo) {
+    for (const char* name : {"game_over_meteor.demo", "king_stage1.demo"}) {
+        const DemoScript demo = demoFrom(contentOf(fs::path(NOVA_DEMO_DIR) / name));
+        std::chrono::nanoseconds now{1'000'000'000};
+        ScriptedFrontEnd frontEnd;
+        frontEnd.fakeNow = &now;
+        EXPECT_EQ(runLive(frontEnd, optionsFor(nullptr, &demo, &now)), 0);
+        ASSERT_FALSE(frontEnd.statuses.empty()) << name;
+        for (const std::string& status : frontEnd.statuses) {
+            unsigned long long poll = 0, polls = 0;
+            if (std::sscanf(status.c_str(), "%*s %*s poll %llu/%llu", &poll, &polls) != 2) continue;
+            EXPECT_LE(poll, polls) << name << ": " << status;
+        }
+    }
+}
+
+// A minute stopped (a hidden page) is not counted as time watched.
+TEST(ReplayControlsTest, AStopIsNotCountedAsWatched) {
+    const DemoScript demo = demoFrom(contentOf(fs::path(NOVA_DEMO_DIR) / "game_over_meteor.demo"));
+    std::chrono::nanoseconds now{1'000'000'000};
+    ScriptedFrontEnd frontEnd;
+    frontEnd.fakeNow = &now;
+    FrontEndInput stop;
+    stop.resumed = true;
+    stop.stoodStill = std::chrono::minutes(1);
+    frontEnd.script = {{}, {}, stop};
+    EXPECT_EQ(runLive(frontEnd, optionsFor(nullptr, &demo, &now)), 0);
+    ASSERT_FALSE(frontEnd.statuses.empty());
+    int elapsed[2] = {0, 0}, total[2] = {0, 0};
+    ASSERT_EQ(std::sscanf(frontEnd.statuses.back().c_str(), "%*s %*s poll %*u/%*u %d:%d/%d:%d", &elapsed[0], &elapsed[1],
+                          &total[0], &total[1]), 4)
+        << frontEnd.statuses.back();
+    EXPECT_LE(elapsed[0] * 60 + elapsed[1], total[0] * 60 + total[1]) << frontEnd.statuses.back();
 }
 
 TEST(RecordingTest, RefusesWhatIsNotARegularFile) {

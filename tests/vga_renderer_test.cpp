@@ -117,6 +117,18 @@ TEST(VgaRendererTest, BlinkingCellShowsItsGlyphInOnePhaseOnly) {
     }
 }
 
+// A window redraws only the cells that changed: one cell drawn over an old picture gives
+// the picture of the whole new screen.
+TEST(VgaRendererTest, ACellDrawnAloneGivesTheWholeNewPicture) {
+    Console console = screenWith(0xB1, kGrey, kBlue);
+    RgbaImage picture = renderConsole(console, unifont(), BlinkPhase::glyphsShown);
+    console.setForeground(kYellow + 16);
+    console.locate(12, 40);
+    console.printText("A");
+    renderCell(console.cell(12, 40), 12, 40, unifont(), BlinkPhase::glyphsShown, picture);
+    EXPECT_EQ(picture, renderConsole(console, unifont(), BlinkPhase::glyphsShown));
+}
+
 // Half a period of 267 ms each, from 0 on the monotonic clock.
 TEST(VgaRendererTest, BlinkPhaseFollowsTheClock) {
     using std::chrono::milliseconds;

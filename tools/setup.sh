@@ -10,9 +10,11 @@ cd "$(dirname "$0")/.."
 # The game draws screenshots with Unifont's glyphs and writes them with libpng; it writes
 # sound with libsndfile.
 game_packages=(g++ cmake ninja-build pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libpng-dev unifont)
-# The tests also read the manual page with man, play the game in tmux, and play its casts
-# there with asciinema (a Python program: its python3 checks the files too).
-test_packages=(libgtest-dev man-db tmux asciinema)
+# The tests also read the manual page with man, play the game in tmux, play its casts
+# there with asciinema (a Python program: its python3 checks the files too), and open its
+# window on an X server of their own (Xvfb), with xdotool for keys, xwd and ImageMagick
+# for its pictures.
+test_packages=(libgtest-dev man-db tmux asciinema xvfb xdotool x11-apps imagemagick)
 
 case "${1:-}" in
   --game)

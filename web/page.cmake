@@ -54,7 +54,3 @@ endif()
 foreach(file index.html page.js page.css)
   configure_file(web/${file} ${NOVA_PAGE_DIR}/${file} COPYONLY)
 endforeach()
-
-# Clang sees a member of the live runner that is stored but never read; it is harmless,
-# so it stays a warning here until the runner drops it.
-set_source_files_properties(src/platform/live.cpp PROPERTIES COMPILE_OPTIONS -Wno-error=unused-private-field)

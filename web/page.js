@@ -45,15 +45,26 @@
     showMessage(problem);
   }
 
-  // --- The screen, as large as whole numbers allow.
+  // --- The screen, as large as whole numbers allow: each of the PC's pixels becomes a
+  // square of whole pixels of the display (not of the page, which a zoom or a high-density
+  // display makes fractional), so none is drawn wider than its neighbour. The 4:3 shape
+  // stretches the rows as a PC's monitor did.
   function scaleScreen() {
+    const density = window.devicePixelRatio || 1;
     const shapeHeight = shapeBox.checked ? kWidth * 3 / 4 : kHeight;
-    const room = Math.min((window.innerWidth - 16) / kWidth, (window.innerHeight - 140) / shapeHeight);
+    const room = Math.min((window.innerWidth - 16) / kWidth, (window.innerHeight - 140) / shapeHeight) * density;
     const scale = Math.max(1, Math.floor(room));
-    canvas.style.width = kWidth * scale + 'px';
-    canvas.style.height = shapeHeight * scale + 'px';
+    canvas.style.width = kWidth * scale / density + 'px';
+    canvas.style.height = shapeHeight * scale / density + 'px';
   }
   window.addEventListener('resize', scaleScreen);
+  // A window moved to a display of another density is scaled anew.
+  (function watchDensity() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      scaleScreen();
+      watchDensity();
+    }, { once: true });
+  })();
   shapeBox.addEventListener('change', scaleScreen);
   scaleScreen();
 

@@ -52,6 +52,9 @@ std::optional<std::string> checkCombination(const CommandLine& line) {
     if (line.pacePercent != kStandardPace && (line.headless || line.screenshot || line.exportWav || line.exportCast))
         return "--pace is for play and watching; runs without a terminal take no real time";
     if (line.recordFile && line.replayFile) return "--record and --replay cannot be used together";
+    const bool headlessRun = line.headless || line.screenshot || line.exportWav || line.exportCast;
+    if (line.frontEnd == FrontEndChoice::window && headlessRun) return "--window is for play and watching; this run has no screen";
+    if (line.frontEnd == FrontEndChoice::terminal && headlessRun) return "--terminal is for play and watching; this run has no screen";
     if (line.screenshot && !line.replayFile) return "--screenshot needs --replay FILE";
     if (line.screenshot && (line.trace || line.dump)) return "--trace and --dump cannot be used with --screenshot";
     if (line.screenshot && line.exportWav) return "--export-wav cannot be used with --screenshot";
@@ -93,6 +96,12 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
             line.screenshot = std::get<ScreenshotRequest>(std::move(request));
             continue;
         }
+        if (name == "--window" || name == "--terminal") {
+            if (hasValue) return CommandLineError{std::string(name) + " takes no value"};
+            if (line.frontEnd != FrontEndChoice::automatic) return CommandLineError{"choose one of --window and --terminal"};
+            line.frontEnd = name == "--window" ? FrontEndChoice::window : FrontEndChoice::terminal;
+            continue;
+        }
         if (name == "--speed" || name == "--pace") {
             const bool speed = name == "--speed";
             auto value = speed ? numberValue(arguments, i, argument, 1, 9)
@@ -121,12 +130,13 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
 std::string usageText() {
     return "Usage: nova-gate [--record FILE | --replay FILE [--headless [--trace] [--dump]]\n"
            "                 [--export-wav OUT.wav | --export-cast OUT.cast]] [--speed N]\n"
-           "                 [--pace PERCENT] [--no-hold] [--mute]\n"
+           "                 [--pace PERCENT] [--no-hold] [--mute] [--window | --terminal]\n"
            "       nova-gate --replay FILE --screenshot POLL OUT.png\n"
            "\n"
            "Fly NOVA-GATE through two stages of meteors, kings and General's battles.\n"
            "\n"
-           "  (no option)            play in the terminal (it needs 80 x 25 characters)\n"
+           "  (no option)            play in the terminal (it needs 80 x 25 characters), or\n"
+           "                         in a window when started without one\n"
            "  --record FILE          play, and write the demo of this run to FILE\n"
            "  --replay FILE          watch the demo FILE at the game's real pace\n"
            "  --headless             with --replay: no terminal, no sound, no waiting;\n"
@@ -153,6 +163,10 @@ std::string usageText() {
            "                         (a crash, a battle's result) only for the moment the\n"
            "                         drawing takes, not for one display frame\n"
            "  --mute                 play or watch without sound\n"
+           "  --window               play or watch in a window of its own: the PC's text\n"
+           "                         screen pixel for pixel (Alt+Enter: full screen;\n"
+           "                         Print Screen: a PNG picture in the current folder)\n"
+           "  --terminal             play or watch in the terminal, even with a display\n"
            "  --help                 show this help\n"
            "  --version              show the version\n"
            "\n"

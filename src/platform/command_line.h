@@ -19,6 +19,10 @@ inline constexpr int kStandardPace = 100;
 inline constexpr int kSlowestPace = 1000;  // ten times as slow
 inline constexpr int kFastestPace = 10;    // ten times as fast
 
+// Where a person plays or watches: the terminal the program runs in, or a window of its own.
+// Chosen by itself, the terminal when there is one, else the window when there is a display.
+enum class FrontEndChoice { automatic, terminal, window };
+
 struct CommandLine {
     std::optional<std::string> recordFile;
     std::optional<std::string> replayFile;
@@ -27,6 +31,7 @@ struct CommandLine {
     std::optional<ScreenshotRequest> screenshot;
     int speedKey = 0;           // 1-9: answers the title screen's question; 0: the player does
     int pacePercent = kStandardPace;  // the real length of a pause step, in percent of the standard
+    FrontEndChoice frontEnd = FrontEndChoice::automatic;
     bool headless = false;
     bool trace = false;
     bool dump = false;

@@ -25,7 +25,8 @@ struct FrontEndInput {
     std::vector<KeyPress> presses;  // the game's keys, oldest first
     std::vector<Control> controls;
     int interruptSignal = 0;  // the person ended the program (Ctrl-C, a closed window): the signal it stands for
-    bool resumed = false;     // the program was stopped (Ctrl-Z, a suspended machine) and runs again
+    bool resumed = false;     // the program was stopped (Ctrl-Z, a suspended machine, a hidden page) and runs again
+    std::chrono::nanoseconds stoodStill{0};  // with `resumed`: how long it was stopped, where the front-end knows
 };
 
 // One frame of a display at 30 frames a second: how long a picture that the game draws and

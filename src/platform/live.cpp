@@ -34,6 +34,9 @@ public:
     std::chrono::nanoseconds game(std::chrono::nanoseconds real) const {
         return anchorGame_ + (real - anchorReal_) * kPercent * speed_.times / (pacePercent_ * speed_.per);
     }
+    std::chrono::nanoseconds gameSpan(std::chrono::nanoseconds real) const {
+        return real * kPercent * speed_.times / (pacePercent_ * speed_.per);
+    }
     std::chrono::nanoseconds real(std::chrono::nanoseconds game) const {
         return anchorReal_ + (game - anchorGame_) * pacePercent_ * speed_.per / (kPercent * speed_.times);
     }
@@ -62,10 +65,6 @@ public:
     std::uint32_t sincePoll = 0;
     DemoReader* reader = nullptr;
 };
-
-// One frame of a display at 30 frames a second: how long a picture that would otherwise
-// never be seen stays on the screen.
-constexpr std::chrono::milliseconds kInstantHold{33};
 
 // How often a watched replay's position is told at most: each telling is a write.
 constexpr std::chrono::milliseconds kStatusInterval{250};
@@ -161,9 +160,9 @@ private:
     std::optional<std::chrono::nanoseconds> toldAt_;
     std::chrono::nanoseconds started_{0};    // the game's time when the run began
     std::chrono::nanoseconds skipped_{0};    // game time run through without waiting
-    std::chrono::nanoseconds stoodStill_{0};  // game time spent paused
-    std::optional<std::chrono::nanoseconds> standingSince_;
-    std::optional<std::chrono::nanoseconds> heldUntil_;  // a picture held for a frame stays till then  // while the viewer holds the game
+    std::chrono::nanoseconds stoodStill_{0};  // game time spent paused or stopped
+    std::optional<std::chrono::nanoseconds> standingSince_;  // while the viewer holds the game
+    std::optional<std::chrono::nanoseconds> heldUntil_;      // a picture held for a frame stays till then
     std::optional<std::chrono::nanoseconds> waitStart_;  // of the player's wait going on
     std::vector<KeyPress> typed_;  // pressed since the last poll
     std::uint64_t presentedRevision_ = ~0ULL;
@@ -262,7 +261,10 @@ void LiveRun::waitForHeldPicture() {
 void LiveRun::takeInput() {
     FrontEndInput input = frontEnd_.readInput();
     if (input.interruptSignal != 0) throw RunEnd{EndReason::interrupted, input.interruptSignal};
-    if (input.resumed) pacing_.restart();  // the time the program stood still is not made up
+    if (input.resumed) {
+        pacing_.restart();  // the time the program stood still is not made up
+        stoodStill_ += time_.gameSpan(input.stoodStill);  // nor counted as watched
+    }
     if (reader_) {
         for (const KeyPress& key : input.presses) obey(viewerRequest(key));
     } else {
@@ -369,7 +371,9 @@ void LiveRun::tellPosition(bool now) {
     const auto realTime = realNow_();
     if (!now && toldAt_ && realTime - *toldAt_ < kStatusInterval) return;
     toldAt_ = realTime;
-    frontEnd_.showStatus(replayStatus(viewerPaused_, kReplaySpeeds[speed_], pollsShown_, polls_, standingSince_.value_or(this->now()) - started_ - stoodStill_, length_));
+    // The look for a poll that finds the demo at its end is no poll of the demo.
+    const auto poll = std::min(pollsShown_, polls_);
+    frontEnd_.showStatus(replayStatus(viewerPaused_, kReplaySpeeds[speed_], poll, polls_, standingSince_.value_or(this->now()) - started_ - stoodStill_, length_));
 }
 
 // A watched demo: typed keys are not the game's; a recorded key wait can be a long run of

@@ -22,6 +22,7 @@ struct PageInbox {
     std::vector<Control> controls;
     bool hidden = false;
     bool resumed = false;
+    std::chrono::nanoseconds stoodStill{0};  // hidden for so long before `resumed`
     bool interrupted = false;  // the page starts another run: this one ends as Ctrl-C ends it
 };
 
@@ -30,10 +31,21 @@ PageInbox& inbox() {
     return instance;
 }
 
-// How often a hidden page looks whether it is shown again.
-constexpr unsigned kHiddenPollMs = 100;
-
 // clang-format off
+// Sleeps for `ms` milliseconds (no time: until woken), or less when the page wakes the game:
+// a key, the tab shown again or another run. A key in a wait for the player is taken at
+// once, and a hidden tab, whose timers the browser slows down, starts again when shown.
+EM_ASYNC_JS(void, page_sleep, (double ms), {
+    await new Promise((resolve) => {
+        const timer = ms >= 0 ? setTimeout(() => Module.nova.wake(), ms) : null;
+        Module.nova.wake = () => {
+            clearTimeout(timer);
+            Module.nova.wake = () => {};
+            resolve();
+        };
+    });
+});
+EM_JS(void, page_wake, (), { if (Module.nova.wake) Module.nova.wake(); });
 EM_JS(void, page_draw, (const std::uint8_t* rgba, int width, int height), {
     Module.nova.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
@@ -50,8 +62,10 @@ std::string hashText(std::uint64_t hash) {
 
 void sleepFor(std::chrono::nanoseconds span) {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::max(span, std::chrono::nanoseconds{0}));
-    emscripten_sleep(static_cast<unsigned>(ms.count()));
+    page_sleep(static_cast<double>(ms.count()));
 }
+
+constexpr double kUntilWoken = -1;
 
 }  // namespace
 
@@ -84,6 +98,7 @@ FrontEndInput PageFrontEnd::readInput() {
     input.presses.swap(inbox().presses);
     input.controls.swap(inbox().controls);
     input.resumed = std::exchange(inbox().resumed, false);
+    input.stoodStill = std::exchange(inbox().stoodStill, std::chrono::nanoseconds{0});
     if (inbox().interrupted) input.interruptSignal = SIGINT;
     return input;
 }
@@ -103,8 +118,10 @@ void PageFrontEnd::waitUntil(const Console& console, std::optional<std::chrono::
 // A hidden tab stands still, as a stopped terminal does: the next wait measures afresh.
 void PageFrontEnd::holdWhileHidden(const Console& console) {
     if (!inbox().hidden) return;
-    while (inbox().hidden && !inbox().interrupted) emscripten_sleep(kHiddenPollMs);
+    const auto hiddenFrom = monotonicNow();
+    while (inbox().hidden && !inbox().interrupted) page_sleep(kUntilWoken);
     inbox().resumed = true;
+    inbox().stoodStill += monotonicNow() - hiddenFrom;
     present(console);
 }
 
@@ -121,17 +138,25 @@ EMSCRIPTEN_KEEPALIVE int nova_page_key(const char* key, const char* code, int co
     const nova::PageModifiers held{control != 0, alt != 0, meta != 0};
     if (const auto wanted = nova::controlFromPageKey(key, held)) {
         nova::inbox().controls.push_back(*wanted);
+        nova::page_wake();
         return 1;
     }
     const auto press = nova::pressFromPageKey(key, code, held);
     if (!press) return 0;
     nova::inbox().presses.push_back(*press);
+    nova::page_wake();
     return 1;
 }
 
-EMSCRIPTEN_KEEPALIVE void nova_page_visibility(int hidden) { nova::inbox().hidden = hidden != 0; }
+EMSCRIPTEN_KEEPALIVE void nova_page_visibility(int hidden) {
+    nova::inbox().hidden = hidden != 0;
+    nova::page_wake();
+}
 
-EMSCRIPTEN_KEEPALIVE void nova_page_interrupt() { nova::inbox().interrupted = true; }
+EMSCRIPTEN_KEEPALIVE void nova_page_interrupt() {
+    nova::inbox().interrupted = true;
+    nova::page_wake();
+}
 
 // Writes out what the files hold back, so the page can offer the demo recorded so far.
 EMSCRIPTEN_KEEPALIVE void nova_page_flush_files() { std::fflush(nullptr); }

@@ -44,13 +44,16 @@ std::uint32_t rgbaPixel(int red, int green, int blue) {
     return pixel;
 }
 
-void renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase, RgbaImage& image) {
+void renderCell(const Cell& cell, int row, int column, const Cp437Font& font, BlinkPhase phase, RgbaImage& image) {
     static const std::array<std::uint32_t, 16> palette = paletteAsPixels();
+    drawCell(cell, font, phase, palette, &image.at((column - 1) * kGlyphWidth, (row - 1) * kGlyphHeight), kScreenWidth);
+}
+
+void renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase, RgbaImage& image) {
     if (image.width != kScreenWidth || image.height != kScreenHeight) image = RgbaImage(kScreenWidth, kScreenHeight);
     for (int row = 1; row <= Console::kRows; ++row)
         for (int column = 1; column <= Console::kColumns; ++column)
-            drawCell(console.cell(row, column), font, phase, palette,
-                     &image.at((column - 1) * kGlyphWidth, (row - 1) * kGlyphHeight), kScreenWidth);
+            renderCell(console.cell(row, column), row, column, font, phase, image);
 }
 
 RgbaImage renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase) {

@@ -47,4 +47,8 @@ void renderConsole(const Console& console, const Cp437Font& font, BlinkPhase pha
 
 RgbaImage renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase);
 
+// Draws one cell (row and column from 1) into an image of the whole screen, for a display
+// that redraws only what changed.
+void renderCell(const Cell& cell, int row, int column, const Cp437Font& font, BlinkPhase phase, RgbaImage& image);
+
 }  // namespace nova

@@ -71,6 +71,47 @@ async function replayOnPage(demoUrl, timeoutMs, beforeEnd = null) {
   return { page, result };
 }
 
+// The poll a watched demo is at, from the status line ("REPLAY 1x  poll 12/345 ...").
+async function replayPosition(page) {
+  const status = await page.$eval('#status', (element) => element.textContent);
+  const poll = /poll (\d+)\//.exec(status);
+  return { status, poll: poll ? Number(poll[1]) : null };
+}
+
+// The tab hidden or shown as the browser tells it when the player switches tabs.
+async function setHidden(page, hidden) {
+  await page.evaluate((value) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (value ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+// A demo file dropped on the page, as from the player's file manager.
+async function dropDemo(page, demoUrl) {
+  await page.evaluate(async (url) => {
+    const text = await (await fetch(url)).text();
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([text], url.split('/').pop(), { type: 'text/plain' }));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, demoUrl);
+}
+
+// What the page's Save demo button downloads.
+async function savedDemo(page) {
+  const folder = fs.mkdtempSync(path.join(scratch, 'download-'));
+  const session = await chromium.browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  await page.click('#save');
+  const file = path.join(folder, 'nova-gate.demo');
+  for (let waited = 0; !fs.existsSync(file); waited += 50) {
+    assert(waited < 5000, 'Save demo downloaded nothing');
+    await sleep(50);
+  }
+  await session.detach();
+  return fs.readFileSync(file, 'utf8');
+}
+
 const checks = [];
 function check(name, run) {
   checks.push({ name, run });
@@ -106,14 +147,71 @@ check('the title on the canvas is the renderer\'s picture of it, pixel for pixel
   assert(differing === 0, `${differing} bytes of the canvas differ from the renderer's picture`);
 });
 
-check('committed demos replayed on the page end on the native final screen', async () => {
-  for (const name of ['title_to_stage.demo', 'game_over_meteor.demo']) {
+check('committed demos, named in the address or dropped on the page, end on the native final screen', async () => {
+  const named = async (name) => replayOnPage('/demos/' + name, 60000);
+  const dropped = async (name) => {
+    const page = await openPage();
+    await until(page, () => window.novaGate.phase === 'running', 'the start', 10000);
+    await dropDemo(page, '/demos/' + name);
+    await until(page, () => window.novaGate.mode === 'replay' && window.novaGate.phase === 'ended', 'the end of the demo', 60000);
+    return { page, result: await page.evaluate(() => ({ status: window.novaGate.exitStatus, hash: window.novaGate.finalHash })) };
+  };
+  for (const [name, watch] of [['title_to_stage.demo', named], ['game_over_meteor.demo', named], ['king_stage2.demo', dropped]]) {
     const expected = nativeEnd(path.join(demoDir, name));
-    const { page, result } = await replayOnPage('/demos/' + name, 60000);
+    const { page, result } = await watch(name);
     await page.close();
     assert(result.hash === expected.hash && result.status === expected.status,
       `${name}: page ended ${result.status} ${result.hash}, native ${expected.status} ${expected.hash}`);
   }
+});
+
+check('a watched demo obeys the replay controls: space pauses, . steps, + speeds up, q quits', async () => {
+  const page = await openPage('?demo=/demos/game_full.demo');
+  await until(page, () => /poll [1-9]\d{2,}\//.test(document.getElementById('status').textContent), 'a hundred polls', 30000);
+  await page.keyboard.press('Space');
+  await until(page, () => /^PAUSED/.test(document.getElementById('status').textContent), 'the pause', 5000);
+  const paused = await replayPosition(page);
+  const pausedHash = await page.evaluate(() => window.novaGate.screenHash);
+  await sleep(600);
+  const still = await replayPosition(page);
+  assert(still.poll === paused.poll && await page.evaluate(() => window.novaGate.screenHash) === pausedHash,
+    `the paused replay went on: "${paused.status}", then "${still.status}"`);
+  await page.keyboard.press('Period');
+  await until(page, (poll) => /^PAUSED/.test(document.getElementById('status').textContent) &&
+    document.getElementById('status').textContent.includes(`poll ${poll + 1}/`), 'one step', 5000, paused.poll);
+  await page.keyboard.press('NumpadAdd');
+  await until(page, () => /^PAUSED 2x /.test(document.getElementById('status').textContent), 'the speed 2x', 5000);
+  await page.keyboard.press('q');
+  await until(page, () => window.novaGate.phase === 'ended', 'the end of watching', 5000);
+  const status = await page.evaluate(() => window.novaGate.exitStatus);
+  await page.close();
+  assert(status === 0, `watching ended with status ${status}`);
+});
+
+check('a hidden tab stands still, silent, and goes on to the native end when shown', async () => {
+  const name = 'game_over_meteor.demo';
+  const expected = nativeEnd(path.join(demoDir, name));
+  const page = await openPage();
+  await until(page, () => window.novaGate.phase === 'running', 'the start', 10000);
+  await page.mouse.click(100, 100);
+  await until(page, () => window.novaGate.audio === 'running', 'the start of the sound', 5000);
+  await (await page.$('#open')).uploadFile(path.join(demoDir, name));
+  await until(page, () => window.novaGate.mode === 'replay' && /poll [1-9]\d{2,}\//.test(document.getElementById('status').textContent),
+    'a hundred polls', 30000);
+  await setHidden(page, true);
+  await page.evaluate(() => { window.novaGate.audioTap = []; });
+  const hidden = await replayPosition(page);
+  await sleep(1000);
+  const later = await replayPosition(page);
+  const heard = await page.evaluate(() => window.novaGate.audioTap.filter((buffer) => buffer.some((sample) => sample !== 0)).length);
+  assert(later.poll === hidden.poll, `the hidden tab went on: "${hidden.status}", then "${later.status}"`);
+  assert(heard === 0, `the hidden tab played ${heard} buffers of sound`);
+  await setHidden(page, false);
+  await until(page, () => window.novaGate.phase === 'ended', 'the end of the demo', 60000);
+  const result = await page.evaluate(() => ({ status: window.novaGate.exitStatus, hash: window.novaGate.finalHash }));
+  await page.close();
+  assert(result.hash === expected.hash && result.status === expected.status,
+    `after the hidden tab the page ended ${result.status} ${result.hash}, native ${expected.status} ${expected.hash}`);
 });
 
 check('the sound graph receives the tones of the trace, in order', async () => {
@@ -147,7 +245,7 @@ check('the sound graph receives the tones of the trace, in order', async () => {
     `tone ${i + 1}: heard ${frequency.toFixed(1)} Hz, expected ${expected[i]} Hz`));
 });
 
-check('keys start the game and move the ship; the recording replays natively and on the page alike', async () => {
+check('keys play a game on the page; its saved demo replays natively and on the page to the screen it ended on', async () => {
   const page = await openPage();
   await until(page, () => window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the title', 10000);
   const title = await page.evaluate(() => window.novaGate.screenHash);
@@ -159,12 +257,19 @@ check('keys start the game and move the ship; the recording replays natively and
     await sleep(60);
   }
   await sleep(300);
-  await page.click('#play'); // a new game: this one ends as Ctrl-C ends it
-  await until(page, () => window.novaGate.mode === 'play' && window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the next game', 10000);
-  const demo = await page.evaluate(() => window.novaGate.recordedDemo());
+  const soFar = await savedDemo(page); // the game so far, while it goes on
+  assert(/(^|\s)9(\s|$)/.test(soFar) && (soFar.match(/(^|[\s+])4(?=[\s+]|$)/g) || []).length === 6,
+    'the demo saved while playing lacks the keys pressed:\n' + soFar);
+  // At the fastest speed the ship is soon lost; N at the game over ends the game.
+  for (let waited = 0; await page.evaluate(() => window.novaGate.phase !== 'ended'); waited += 300) {
+    assert(waited < 60000, 'the game did not end');
+    await page.keyboard.press('n');
+    await sleep(300);
+  }
+  const played = await page.evaluate(() => ({ status: window.novaGate.exitStatus, hash: window.novaGate.finalHash }));
+  const demo = await savedDemo(page);
   await page.close();
-  assert(/(^|\s)9(\s|$)/.test(demo) && (demo.match(/(^|[\s+])4(?=[\s+]|$)/g) || []).length === 6,
-    'the recording lacks the keys pressed:\n' + demo);
+  assert(demo.startsWith(soFar), 'the demo saved at the end does not go on from the one saved while playing');
 
   const recorded = path.join(scratch, 'recorded.demo');
   fs.writeFileSync(recorded, demo);
@@ -174,10 +279,58 @@ check('keys start the game and move the ship; the recording replays natively and
   assert(shipColumns.some((column) => column < start), `the ship never moved left of column ${start + 1}`);
 
   const expected = nativeEnd(recorded);
+  assert(played.hash === expected.hash && played.status === expected.status,
+    `the game played on the page ended ${played.status} ${played.hash}, its demo natively ${expected.status} ${expected.hash}`);
   const { page: replay, result } = await replayOnPage('/scratch/recorded.demo', 60000);
   await replay.close();
   assert(result.hash === expected.hash && result.status === expected.status,
-    `the recording ended ${result.status} ${result.hash} on the page, ${expected.status} ${expected.hash} natively`);
+    `the demo ended ${result.status} ${result.hash} on the page, ${expected.status} ${expected.hash} natively`);
+});
+
+check('a sound that cannot start is named on the page, and the game goes on silently', async () => {
+  const page = await openPage('', () => {
+    window.AudioContext = function () { throw new Error('no audio device'); };
+  });
+  await until(page, () => window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the title', 10000);
+  const title = await page.evaluate(() => window.novaGate.screenHash);
+  await page.keyboard.press('9');
+  await until(page, (before) => window.novaGate.screenHash !== before, 'a new screen after the speed key', 5000, title);
+  const shown = await page.$eval('#message', (element) => (element.hidden ? '' : element.textContent));
+  const audio = await page.evaluate(() => window.novaGate.audio);
+  await page.close();
+  assert(audio === 'failed' && /sound could not start/.test(shown) && /no audio device/.test(shown),
+    `the sound is "${audio}", the message was: "${shown}"`);
+});
+
+check('the screen is scaled by whole display pixels, crisp, 4:3 on request', async () => {
+  const page = await openPage();
+  const sizes = [
+    { width: 1500, height: 1000, deviceScaleFactor: 1 },
+    { width: 1500, height: 1000, deviceScaleFactor: 1.5 },
+    { width: 800, height: 700, deviceScaleFactor: 1.25 },
+    { width: 500, height: 400, deviceScaleFactor: 2 },
+  ];
+  for (const size of sizes) {
+    await page.setViewport(size);
+    for (const monitorShape of [false, true]) {
+      const shown = await page.evaluate(async (shape) => {
+        const box = document.getElementById('shape');
+        if (box.checked !== shape) box.click();
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+        const screen = document.getElementById('screen');
+        const box2 = screen.getBoundingClientRect();
+        return { width: box2.width * devicePixelRatio, height: box2.height * devicePixelRatio,
+          rendering: getComputedStyle(screen).imageRendering };
+      }, monitorShape);
+      const scale = shown.width / 720;
+      const rows = monitorShape ? 540 : 400;
+      const what = `${JSON.stringify(size)}${monitorShape ? ' 4:3' : ''}: ${shown.width} x ${shown.height} display pixels`;
+      assert(Math.abs(scale - Math.round(scale)) < 0.01 && scale >= 1, `${what} is no whole scale of 720`);
+      assert(Math.abs(shown.height - rows * Math.round(scale)) < 0.01, `${what} is not ${rows} rows scaled alike`);
+      assert(shown.rendering === 'pixelated', `${what} is drawn ${shown.rendering}`);
+    }
+  }
+  await page.close();
 });
 
 check('a malformed demo is named on the page', async () => {

@@ -1,0 +1,415 @@
+// The window through SDL2. Owns SDL's video, the window, the renderer's picture and the
+// copy of the cells drawn in it (so only the cells that changed are drawn again, and only
+// their rows are sent to the display, which keeps a minute of play cheap),
+// the title that carries the status, and a small thread that turns the ending signals
+// into an SDL event so that a wait for events also wakes for them.
+#include "platform/window.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/cp437_font.h"
+#include "platform/png_file.h"
+#include "platform/real_clock.h"
+#include "platform/terminal_signals.h"
+#include "platform/vga_renderer.h"
+#include "platform/window_keys.h"
+
+namespace nova {
+
+namespace {
+
+constexpr const char* kTitle = "NOVA-GATE";
+// A notice in the title (a picture saved) stays this long.
+constexpr std::chrono::seconds kNoticeTime{4};
+// The first size: the largest whole multiple of 720 x 400 that leaves this share of the
+// desktop free for the desktop's own bars.
+constexpr double kDesktopShare = 0.85;
+
+std::string sdlProblem(const std::string& what) { return what + ": " + SDL_GetError(); }
+
+// The first free name for a picture in the current folder: nova-gate-1.png, -2, ...
+std::string freePictureName() {
+    for (int number = 1;; ++number) {
+        std::string name = "nova-gate-" + std::to_string(number) + ".png";
+        std::error_code ignored;
+        if (!std::filesystem::exists(name, ignored)) return name;
+    }
+}
+
+// The ending signals (Ctrl-C in the shell that started the window, SIGTERM at logout)
+// wake the signal pipe; SDL's wait watches only the display, so this thread passes each
+// wake-up on as an event.
+class SignalWatcher {
+public:
+    bool start(Uint32 eventType) {
+        if (pipe2(quit_.data(), O_CLOEXEC) != 0) return false;
+        thread_ = std::thread([this, eventType] { watch(eventType); });
+        return true;
+    }
+    void stop() {
+        if (!thread_.joinable()) return;
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t ignored = write(quit_[1], &byte, 1);
+        thread_.join();
+        ::close(quit_[0]);
+        ::close(quit_[1]);
+    }
+
+private:
+    void watch(Uint32 eventType) {
+        for (;;) {
+            std::array<pollfd, 2> watched{{{terminalWakeDescriptor(), POLLIN, 0}, {quit_[0], POLLIN, 0}}};
+            if (poll(watched.data(), watched.size(), -1) < 0) continue;  // interrupted by a signal
+            if ((watched[1].revents & POLLIN) != 0) return;
+            drainTerminalWakes();
+            SDL_Event event{};
+            event.type = eventType;
+            SDL_PushEvent(&event);
+        }
+    }
+
+    std::array<int, 2> quit_{-1, -1};
+    std::thread thread_;
+};
+
+void sleepUntil(std::chrono::nanoseconds deadline) {
+    const timespec until{static_cast<time_t>(deadline / std::chrono::seconds(1)),
+                         static_cast<long>((deadline % std::chrono::seconds(1)).count())};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+}  // namespace
+
+struct WindowFrontEnd::Window {
+    Cp437Font font;
+    SDL_Window* window = nullptr;
+    SDL_Surface* screen = nullptr;  // the window's pixels; a new one after each resize
+    SDL_Surface* source = nullptr;  // the picture's pixels, as SDL sees them
+    SDL_Rect place{};               // where the picture goes in the window, scaled
+    std::vector<SDL_Rect> sent;     // the parts of the window drawn this time
+    Uint32 wakeEvent = 0;
+    SignalWatcher watcher;
+    bool signalsInstalled = false;
+    bool videoStarted = false;
+
+    const Console* lastConsole = nullptr;  // the run's console, for a picture between presents
+    RgbaImage picture;
+    ScreenCells shown{};
+    std::uint64_t shownRevision = 0;
+    BlinkPhase shownPhase = BlinkPhase::glyphsShown;
+    bool anyBlinking = false;
+    bool redraw = true;  // nothing drawn yet, or the window was uncovered or resized
+
+    FrontEndInput pending;
+    bool textTaken = false;  // the text of the last key that went down is not the game's
+    std::string status;
+    std::string notice;
+    std::chrono::nanoseconds noticeUntil{};
+
+    explicit Window(Cp437Font loaded) : font(std::move(loaded)) {}
+    ~Window() { finish(); }
+
+    std::optional<std::string> start();
+    void finish();
+    void present(const Console& console);
+    FrontEndInput readInput();
+    void waitUntil(const Console& console, std::optional<std::chrono::nanoseconds> deadline);
+    void showStatus(std::string_view text);
+
+private:
+    bool pictureChanged(const Console& console, BlinkPhase phase) const;
+    void drawChangedCells(const Console& console, BlinkPhase phase);
+    bool takeScreen();
+    void send(int firstRow, int lastRow, int firstColumn, int lastColumn);
+    void take(const SDL_Event& event);
+    void takeKeyDown(const SDL_KeyboardEvent& key);
+    void takeAll();
+    bool inputWaiting() const;
+    void obey(WindowAction action);
+    void savePicture();
+    void updateTitle();
+    int initialScale() const;
+};
+
+std::optional<std::string> WindowFrontEnd::Window::start() {
+    // Our handlers, not SDL's, so every ending signal ends the run in order.
+    if (!installTerminalSignals()) return std::string("cannot create a pipe for the signals");
+    signalsInstalled = true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's pixels go straight to the display (shared memory on X11): a few changed
+    // rows a frame cost far less than a whole picture through OpenGL, above all where
+    // OpenGL is drawn by the processor.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return sdlProblem("cannot open a window");
+    videoStarted = true;
+    const int scale = initialScale();
+    window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                              kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) return sdlProblem("cannot create a window");
+    SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+    picture = RgbaImage(kScreenWidth, kScreenHeight);
+    source = SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), kScreenWidth, kScreenHeight, 32,
+                                                kScreenWidth * static_cast<int>(sizeof(std::uint32_t)),
+                                                SDL_PIXELFORMAT_RGBA32);
+    if (source == nullptr || !takeScreen()) return sdlProblem("cannot draw in the window");
+    wakeEvent = SDL_RegisterEvents(1);
+    if (wakeEvent == static_cast<Uint32>(-1) || !watcher.start(wakeEvent))
+        return std::string("cannot watch for signals beside the window");
+    SDL_StartTextInput();
+    return std::nullopt;
+}
+
+void WindowFrontEnd::Window::finish() {
+    watcher.stop();
+    if (source != nullptr) SDL_FreeSurface(source);
+    if (window != nullptr) SDL_DestroyWindow(window);  // and its surface
+    source = screen = nullptr;
+    window = nullptr;
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted = false;
+    if (signalsInstalled) removeTerminalSignals();
+    signalsInstalled = false;
+}
+
+int WindowFrontEnd::Window::initialScale() const {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    const int across = static_cast<int>(usable.w * kDesktopShare) / kScreenWidth;
+    const int down = static_cast<int>(usable.h * kDesktopShare) / kScreenHeight;
+    return std::max(1, std::min(across, down));
+}
+
+bool WindowFrontEnd::Window::pictureChanged(const Console& console, BlinkPhase phase) const {
+    return redraw || (anyBlinking && phase != shownPhase) || console.revision() != shownRevision;
+}
+
+void WindowFrontEnd::Window::present(const Console& console) {
+    lastConsole = &console;
+    const BlinkPhase phase = blinkPhaseAt(monotonicNow());
+    if (!pictureChanged(console, phase)) return;
+    shownRevision = console.revision();
+    if (screen == nullptr && !takeScreen()) return;
+    drawChangedCells(console, phase);
+    if (!sent.empty()) SDL_UpdateWindowSurfaceRects(window, sent.data(), static_cast<int>(sent.size()));
+}
+
+// The window's surface after a resize or a full-screen switch, cleared, and the picture's
+// place in it: the largest whole-number scale that fits, in the middle.
+bool WindowFrontEnd::Window::takeScreen() {
+    screen = SDL_GetWindowSurface(window);
+    if (screen == nullptr) return false;
+    const int scale = std::max(1, std::min(screen->w / kScreenWidth, screen->h / kScreenHeight));
+    place = {(screen->w - kScreenWidth * scale) / 2, (screen->h - kScreenHeight * scale) / 2, kScreenWidth * scale,
+             kScreenHeight * scale};
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    redraw = true;
+    return true;
+}
+
+// Draws the cells that changed (all of them after a redraw; the blinking ones when the
+// blink phase flips) and sends each row's changed stretch to the window.
+void WindowFrontEnd::Window::drawChangedCells(const Console& console, BlinkPhase phase) {
+    const bool flipped = phase != shownPhase;
+    anyBlinking = false;
+    sent.clear();
+    for (int row = 1; row <= kScreenRows; ++row) {
+        int first = 0, last = 0;
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell& cell = console.cell(row, column);
+            Cell& old = shown[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
+            anyBlinking = anyBlinking || blinks(cell.attribute);
+            if (!redraw && cell == old && !(flipped && blinks(cell.attribute))) continue;
+            old = cell;
+            renderCell(cell, row, column, font, phase, picture);
+            if (first == 0) first = column;
+            last = column;
+        }
+        if (first != 0) send(row, row, first, last);
+    }
+    shownPhase = phase;
+    if (redraw) {
+        sent.assign(1, SDL_Rect{0, 0, screen->w, screen->h});
+        redraw = false;
+    }
+}
+
+void WindowFrontEnd::Window::send(int firstRow, int lastRow, int firstColumn, int lastColumn) {
+    SDL_Rect from{(firstColumn - 1) * kGlyphWidth, (firstRow - 1) * kGlyphHeight,
+                  (lastColumn - firstColumn + 1) * kGlyphWidth, (lastRow - firstRow + 1) * kGlyphHeight};
+    const int scale = place.w / kScreenWidth;
+    SDL_Rect to{place.x + from.x * scale, place.y + from.y * scale, from.w * scale, from.h * scale};
+    if (scale == 1) {
+        SDL_BlitSurface(source, &from, screen, &to);
+    } else {
+        SDL_BlitScaled(source, &from, screen, &to);
+    }
+    sent.push_back(to);
+}
+
+void WindowFrontEnd::Window::take(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: pending.interruptSignal = SIGINT; break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) pending.interruptSignal = SIGINT;
+            // Resized (a new surface), uncovered or restored: draw it all again.
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) screen = nullptr;
+            redraw = true;
+            break;
+        case SDL_KEYDOWN: takeKeyDown(event.key); break;
+        case SDL_TEXTINPUT:
+            if (std::exchange(textTaken, false)) break;
+            if (const auto press = textTyped(event.text.text)) pending.presses.push_back(*press);
+            break;
+        default: break;  // the signal watcher's wake-up: readInput() looks at the flags
+    }
+}
+
+void WindowFrontEnd::Window::takeKeyDown(const SDL_KeyboardEvent& key) {
+    const Uint16 modifiers = key.keysym.mod;
+    textTaken = textOfKeyIsTaken(key.keysym.scancode, modifiers);
+    const WindowKey meant = keyPressed(key.keysym.scancode, key.keysym.sym, modifiers);
+    // A held key repeats for the game, as a PC keyboard's does; a held pause or full-screen
+    // key does its thing once.
+    if (const auto* press = std::get_if<KeyPress>(&meant)) pending.presses.push_back(*press);
+    if (key.repeat != 0) return;
+    if (const auto* control = std::get_if<Control>(&meant)) pending.controls.push_back(*control);
+    if (const auto* action = std::get_if<WindowAction>(&meant)) obey(*action);
+}
+
+void WindowFrontEnd::Window::obey(WindowAction action) {
+    switch (action) {
+        case WindowAction::toggleFullScreen: {
+            const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            redraw = true;
+            break;
+        }
+        case WindowAction::screenshot: savePicture(); break;
+    }
+}
+
+// The picture of the screen as shown, every blinking text in it.
+void WindowFrontEnd::Window::savePicture() {
+    if (lastConsole == nullptr) return;
+    const std::string name = freePictureName();
+    const auto problem = savePng(name, renderConsole(*lastConsole, font, BlinkPhase::glyphsShown));
+    notice = problem ? "picture not saved: " + *problem : "picture saved as " + name;
+    noticeUntil = monotonicNow() + kNoticeTime;
+    updateTitle();
+}
+
+// One look at the display for all that arrived (each SDL_PollEvent would look again).
+void WindowFrontEnd::Window::takeAll() {
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) take(event);
+}
+
+bool WindowFrontEnd::Window::inputWaiting() const {
+    return !pending.presses.empty() || !pending.controls.empty() || pending.interruptSignal != 0 ||
+           terminalStopSignal() != 0;
+}
+
+FrontEndInput WindowFrontEnd::Window::readInput() {
+    takeAll();
+    FrontEndInput input = std::exchange(pending, {});
+    if (input.interruptSignal == 0) input.interruptSignal = terminalStopSignal();
+    // Stopped (Ctrl-Z in the shell that started it) and continued.
+    input.resumed = takeTerminalResume();
+    return input;
+}
+
+void WindowFrontEnd::Window::waitUntil(const Console& console, std::optional<std::chrono::nanoseconds> deadline) {
+    for (;;) {
+        present(console);
+        if (inputWaiting()) return;
+        auto now = monotonicNow();
+        if (!notice.empty() && now >= noticeUntil) {
+            notice.clear();
+            updateTitle();
+        }
+        if (deadline && now >= *deadline) return;
+        // Wake for the next blink and the notice's end as well.
+        std::optional<std::chrono::nanoseconds> until = deadline;
+        if (anyBlinking) until = std::min(until.value_or(nextBlinkFlip(now)), nextBlinkFlip(now));
+        if (!notice.empty()) until = std::min(until.value_or(noticeUntil), noticeUntil);
+        const auto left = until ? *until - now : std::chrono::nanoseconds::zero();
+        if (until && left < std::chrono::milliseconds(1)) {
+            // SDL waits in whole milliseconds; the rest of one is slept exactly.
+            sleepUntil(*until);
+            continue;
+        }
+        SDL_Event event;
+        const int waited = until ? SDL_WaitEventTimeout(&event, static_cast<int>(left / std::chrono::milliseconds(1)))
+                                 : SDL_WaitEvent(&event);
+        if (waited != 0) take(event);
+    }
+}
+
+void WindowFrontEnd::Window::showStatus(std::string_view text) {
+    if (status == text) return;
+    status = text;
+    updateTitle();
+}
+
+void WindowFrontEnd::Window::updateTitle() {
+    std::string title = kTitle;
+    for (const std::string* part : {&status, &notice})
+        if (!part->empty()) title += " - " + *part;
+    SDL_SetWindowTitle(window, title.c_str());
+}
+
+std::optional<std::string> WindowFrontEnd::unavailableReason() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool set = (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+    if (set) return std::nullopt;
+    return "there is no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+}
+
+WindowFrontEnd::WindowFrontEnd() = default;
+WindowFrontEnd::~WindowFrontEnd() = default;
+
+std::optional<std::string> WindowFrontEnd::open() {
+    if (window_) return std::nullopt;
+    if (auto reason = unavailableReason()) return reason;
+    auto font = loadCp437Font();
+    if (const auto* problem = std::get_if<FontError>(&font)) return problem->problem;
+    auto window = std::make_unique<Window>(std::get<Cp437Font>(std::move(font)));
+    if (auto problem = window->start()) return problem;
+    window_ = std::move(window);
+    return std::nullopt;
+}
+
+void WindowFrontEnd::close(const Console*) { window_.reset(); }
+
+void WindowFrontEnd::present(const Console& console) {
+    if (window_) window_->present(console);
+}
+
+FrontEndInput WindowFrontEnd::readInput() { return window_ ? window_->readInput() : FrontEndInput{}; }
+
+void WindowFrontEnd::waitUntil(const Console& console, std::optional<std::chrono::nanoseconds> deadline) {
+    if (window_) window_->waitUntil(console, deadline);
+}
+
+void WindowFrontEnd::showStatus(std::string_view text) {
+    if (window_) window_->showStatus(text);
+}
+
+}  // namespace nova

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Window checks: the real program in a window on an X server of this run's own (Xvfb).
+# The title a player sees is the renderer's picture pixel for pixel, at 1x and scaled;
+# Print Screen saves that picture; keys sent with xdotool (a top-row digit, keypad digits)
+# start the game and steer; closing the window ends the game as Ctrl-C does, the demo kept
+# and replayable; --window without a display says so. Needs Xvfb, xdotool, xwd,
+# ImageMagick and python3 (exits 77, skipped, without them).
+#
+# Usage: tests/window_checks/run.sh path/to/nova-gate path/to/demos
+set -uo pipefail
+source "$(dirname "$0")/../check_helpers.sh"  # within
+
+if (($# != 2)) || [ ! -x "$1" ] || [ ! -d "$2" ]; then
+    echo "usage: $0 path/to/nova-gate path/to/demos" >&2
+    exit 2
+fi
+for tool in Xvfb xdotool xwd convert compare python3; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed (apt-get install xvfb xdotool x11-apps imagemagick)"
+        exit 77
+    fi
+done
+binary=$(realpath "$1")
+demos=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+game=""
+finish() {
+    [ -n "$game" ] && kill "$game" 2>/dev/null
+    [ -n "${server:-}" ] && kill "$server" 2>/dev/null
+    rm -rf "$work"
+}
+trap finish EXIT
+
+# A display of our own: Xvfb picks a free number and writes it to descriptor 3.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+server=$!
+if ! within 10 test -s "$work/display"; then
+    echo "FAIL  Xvfb did not start: $(tail -n 1 "$work/xvfb.log")"
+    exit 1
+fi
+export DISPLAY=":$(cat "$work/display")"
+export SDL_AUDIODRIVER=dummy  # the sound is checked elsewhere
+failed=0
+pass() { echo "ok    $1"; }
+fail() {
+    echo "FAIL  $1"
+    failed=1
+}
+
+# Pixels that differ between two pictures (ImageMagick prints the count on stderr).
+differing() { compare -metric AE "$1" "$2" null: 2>&1; }
+capture() { xwd -id "$window" -silent | convert xwd:- "$1"; }
+# Whether the window shows `expected` now or within a blink (blinking text is drawn
+# with its glyphs in the expected picture).
+shows() {  # expected
+    local tries
+    for tries in 1 2 3 4 5 6 7 8; do
+        capture "$work/window.png"
+        [ "$(differing "$work/window.png" "$1")" = 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+"$binary" --replay "$demos/title_to_stage.demo" --screenshot 1 "$work/title.png" ||
+    { echo "FAIL  the title's picture could not be made"; exit 1; }
+
+# Started without a terminal, the game opens its window by itself.
+mkdir "$work/folder"
+(cd "$work/folder" && exec "$binary" --record "$work/run.demo" </dev/null >"$work/out" 2>"$work/err") &
+game=$!
+window=$(within 10 xdotool search --sync --onlyvisible --name '^NOVA-GATE' 2>/dev/null | head -n 1)
+if [ -z "$window" ]; then
+    fail "no window appeared: $(cat "$work/err")"
+    exit 1
+fi
+xdotool windowmove "$window" 0 0
+# On a 1920 x 1080 display the window opens at twice the PC's 720 x 400.
+convert "$work/title.png" -scale 200% "$work/title-2x.png"
+if shows "$work/title-2x.png"; then
+    pass "the title in the window is the renderer's picture, pixel for pixel, at 2x"
+else
+    fail "the title in the window differs from the renderer's picture at 2x in $(differing "$work/window.png" "$work/title-2x.png") pixels"
+fi
+xdotool windowsize "$window" 720 400
+if within 5 shows "$work/title.png"; then
+    pass "at 720 x 400 the window shows the picture at 1x"
+else
+    fail "at 720 x 400 the window differs from the picture in $(differing "$work/window.png" "$work/title.png") pixels"
+fi
+xdotool windowsize "$window" 1500 850
+convert "$work/title-2x.png" -background black -gravity center -extent 1500x850 "$work/title-2x-framed.png"
+if within 5 shows "$work/title-2x-framed.png"; then
+    pass "a window between two scales shows the smaller whole scale, in the middle, black around"
+else
+    fail "the window at 1500 x 850 differs from the picture at 2x in $(differing "$work/window.png" "$work/title-2x-framed.png") pixels"
+fi
+
+xdotool key --window "$window" Print
+if within 5 test -f "$work/folder/nova-gate-1.png" && [ "$(differing "$work/folder/nova-gate-1.png" "$work/title.png")" = 0 ] &&
+    xdotool getwindowname "$window" | grep -q "nova-gate-1.png"; then
+    pass "Print Screen saves the screen's picture and names it in the title"
+else
+    fail "Print Screen did not save the title's picture as nova-gate-1.png"
+fi
+
+xdotool key --window "$window" 1
+sleep 0.5
+capture "$work/stage.png"
+xdotool key --window "$window" KP_8 KP_8 KP_4
+sleep 0.5
+if [ "$(differing "$work/stage.png" "$work/title.png")" != 0 ]; then
+    pass "a top-row digit starts the game"
+else
+    fail "the title stayed after the speed key"
+fi
+
+"$here/close_window.py" "$window"
+if within 5 bash -c "! kill -0 $game 2>/dev/null"; then
+    wait "$game"
+    status=$?
+    game=""
+    # The presses among the demo's tokens (a poll's presses are joined by +).
+    presses() { tr ' +' '\n\n' <"$work/run.demo" | grep -cx "$1"; }
+    if [ "$status" = 130 ] && grep -q 'CUT:' "$work/run.demo" && [ "$(presses 1)" = 1 ] &&
+        [ "$(presses 8)" = 2 ] && [ "$(presses 4)" = 1 ] &&
+        "$binary" --replay "$work/run.demo" --headless >/dev/null; then
+        pass "closing the window ends the game as Ctrl-C does; the demo (speed key, keypad steering) is kept and replays"
+    else
+        fail "after closing: status $status, demo: $(tr '\n' ' ' <"$work/run.demo" | cut -c1-200)"
+    fi
+else
+    fail "the game did not end when its window was closed"
+fi
+
+if message=$(env -u DISPLAY -u WAYLAND_DISPLAY "$binary" --window 2>&1 </dev/null); then
+    fail "--window without a display did not fail"
+else
+    status=$?
+    if [ "$status" = 2 ] && [ "$(wc -l <<<"$message")" = 1 ] && grep -q DISPLAY <<<"$message"; then
+        pass "--window without a display: one line naming DISPLAY, status 2"
+    else
+        fail "--window without a display: status $status, '$message'"
+    fi
+fi
+exit "$failed"
