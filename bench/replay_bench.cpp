@@ -149,11 +149,11 @@ void measure(const std::filesystem::path& path) {
                 own.sameScreens && slowest.sameScreens ? "" : "   (final screens differ!)");
 }
 
-// The wall time of the real program from its start to its exit, standard output thrown
-// away, in ms; the median of `runs`. Negative when a run fails.
-double processTime(const std::vector<std::string>& arguments, int runs) {
+// The wall time of a program (by default the real one) from its start to its exit, standard
+// output thrown away, in ms; the median of `runs`. Negative when a run fails.
+double processTime(const std::vector<std::string>& arguments, int runs, const char* program = NOVA_BINARY) {
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(NOVA_BINARY));
+    argv.push_back(const_cast<char*>(program));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -164,7 +164,7 @@ double processTime(const std::vector<std::string>& arguments, int runs) {
         const auto start = std::chrono::steady_clock::now();
         pid_t child = 0;
         int status = 0;
-        if (posix_spawn(&child, NOVA_BINARY, &actions, nullptr, argv.data(), environ) != 0) return -1.0;
+        if (posix_spawn(&child, program, &actions, nullptr, argv.data(), environ) != 0) return -1.0;
         waitpid(child, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -199,6 +199,16 @@ void measureOneMinute() {
     std::ofstream(empty) << "@0\n";
     std::printf("%-40s %9.2f\n", "start-up: an empty demo as a process", processTime({"--replay", empty.string(), "--headless"}, 51));
     std::filesystem::remove(empty);
+    // What any process costs here: the machine's share of the start-up.
+    std::printf("%-40s %9.2f\n", "the same for /bin/true, for comparison", processTime({}, 51, "/bin/true"));
+}
+
+// The load average over the last minute, as the machine reports it: the figures depend on it.
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string oneMinute;
+    file >> oneMinute;
+    return oneMinute.empty() ? "unknown" : oneMinute;
 }
 
 std::vector<std::filesystem::path> defaultDemos() {
@@ -215,10 +225,12 @@ std::vector<std::filesystem::path> defaultDemos() {
 int main(int argc, char** argv) {
     std::vector<std::filesystem::path> demos(argv + 1, argv + argc);
     if (demos.empty()) demos = nova::defaultDemos();
+    std::printf("load average (1 minute) at the start: %s\n", nova::loadAverage().c_str());
     std::printf("%-26s %9s %6s %8s %8s %8s %8s %8s\n", "", "headless", "own", "speed", "", "key \"1\"", "", "traced");
     std::printf("%-26s %9s %6s %8s %8s %8s %8s %8s\n", "demo", "ms", "unit", "pace s", "faster", "pace s", "faster",
                 "faster");
     for (const auto& demo : demos) nova::measure(demo);
     nova::measureOneMinute();
+    std::printf("load average (1 minute) at the end: %s\n", nova::loadAverage().c_str());
     return 0;
 }

@@ -47,7 +47,7 @@ std::string castTitle(const std::string& demoPath);
 // A JSON string's contents for `bytes`: quotes, backslashes and control characters escaped.
 std::string jsonEscaped(std::string_view bytes);
 
-class CastSink final : public HeadlessSink {
+class CastSink final : public FileSink {
 public:
     // What a live terminal receives first: the cursor hidden, the screen cleared.
     static constexpr std::string_view kTerminalStart = "\x1b[?25l\x1b[H\x1b[2J";
@@ -60,8 +60,7 @@ public:
     void started(HeadlessRig& rig) override;
     void ended(HeadlessRig& rig) override;
 
-    // Writes the file and puts it in the target's place; the one-line problem when that fails.
-    std::optional<std::string> commit();
+    std::optional<std::string> commit() override;
 
 private:
     CastSink(std::string path, PendingFile file, std::string_view title, bool holdInstants);

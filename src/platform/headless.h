@@ -136,6 +136,14 @@ public:
     virtual void ended(HeadlessRig& rig) = 0;
 };
 
+// A sink that writes a file, which reaches its target's place only when the run is done.
+class FileSink : public HeadlessSink {
+public:
+    // Completes the file and puts it in the target's place; the one-line problem when
+    // anything on the way failed.
+    virtual std::optional<std::string> commit() = 0;
+};
+
 struct HeadlessOptions {
     bool trace = false;
     bool dump = false;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,6 @@
 #include "platform/headless.h"
 #include "platform/live.h"
 #include "platform/printable.h"
-#include "platform/screenshot.h"
-#include "platform/wav_sink.h"
 
 namespace {
 
@@ -38,36 +37,51 @@ int finish(nova::CheckedOutput& out, int status) {
     return status;
 }
 
+// The file sinks the command line asks for, opened; the one-line problem of the first that
+// cannot be.
+std::variant<std::vector<std::unique_ptr<nova::FileSink>>, std::string> openFileSinks(const nova::CommandLine& line) {
+    std::vector<std::unique_ptr<nova::FileSink>> sinks;
+    if (line.exportWav) {
+        const auto writers = nova::loadFileWriters();
+        if (const auto* problem = std::get_if<std::string>(&writers)) return *problem;
+        auto opened = std::get<const nova::FileWriters*>(writers)->openWav(*line.exportWav);
+        if (auto* problem = std::get_if<std::string>(&opened)) return std::move(*problem);
+        sinks.push_back(std::get<std::unique_ptr<nova::FileSink>>(std::move(opened)));
+    }
+    if (line.exportCast) {
+        auto opened = nova::CastSink::open(*line.exportCast, nova::castTitle(*line.replayFile), !line.noHold);
+        if (auto* problem = std::get_if<std::string>(&opened)) return std::move(*problem);
+        sinks.push_back(std::get<std::unique_ptr<nova::CastSink>>(std::move(opened)));
+    }
+    return sinks;
+}
+
 int runHeadless(nova::DemoScript script, const nova::CommandLine& line) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    std::unique_ptr<nova::WavSink> wav;
-    if (line.exportWav) {
-        auto opened = nova::WavSink::open(*line.exportWav);
-        if (const auto* problem = std::get_if<std::string>(&opened)) return fail(*problem);
-        wav = std::get<std::unique_ptr<nova::WavSink>>(std::move(opened));
-    }
-    std::unique_ptr<nova::CastSink> cast;
-    if (line.exportCast) {
-        auto opened = nova::CastSink::open(*line.exportCast, nova::castTitle(*line.replayFile), !line.noHold);
-        if (const auto* problem = std::get_if<std::string>(&opened)) return fail(*problem);
-        cast = std::get<std::unique_ptr<nova::CastSink>>(std::move(opened));
-    }
+    auto opened = openFileSinks(line);
+    if (const auto* problem = std::get_if<std::string>(&opened)) return fail(*problem);
+    const auto& files = std::get<std::vector<std::unique_ptr<nova::FileSink>>>(opened);
     nova::CheckedOutput out = standardOutput();
     const nova::TextSink sink = [&out, &line](std::string_view text) {
         if (line.headless) out.write(text);
     };
     nova::HeadlessOptions options{line.trace, line.dump};
-    if (wav) options.sinks.push_back(wav.get());
-    if (cast) options.sinks.push_back(cast.get());
+    for (const auto& file : files) options.sinks.push_back(file.get());
     const nova::EndReason reason = nova::runHeadless(std::move(script), options, sink);
-    if (wav) {
-        if (const auto problem = wav->commit()) return fail(*problem);
-    }
-    if (cast) {
-        if (const auto problem = cast->commit()) return fail(*problem);
+    for (const auto& file : files) {
+        if (const auto problem = file->commit()) return fail(*problem);
     }
     return finish(out, reason == nova::EndReason::error ? 1 : 0);
+}
+
+// The screen at one poll as a picture, through the file writers' module.
+int saveScreenshot(nova::DemoScript script, const nova::ScreenshotRequest& request) {
+    const auto writers = nova::loadFileWriters();
+    if (const auto* problem = std::get_if<std::string>(&writers)) return fail(*problem);
+    if (const auto problem = std::get<const nova::FileWriters*>(writers)->saveScreenshot(std::move(script), request))
+        return fail(*problem);
+    return 0;
 }
 
 // The run was ended by a signal and has put everything in order: now the process ends as
@@ -101,10 +115,7 @@ int main(int argc, char** argv) {
         if (const auto* problem = std::get_if<std::string>(&read)) return fail(*problem);
         demo = std::get<nova::DemoScript>(std::move(read));
     }
-    if (line.screenshot) {
-        if (const auto problem = nova::saveScreenshot(std::move(*demo), *line.screenshot)) return fail(*problem);
-        return 0;
-    }
+    if (line.screenshot) return saveScreenshot(std::move(*demo), *line.screenshot);
     if (line.headless || line.exportWav || line.exportCast) return runHeadless(std::move(*demo), line);
 
     const auto player = nova::loadLivePlayer();

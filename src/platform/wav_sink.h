@@ -21,7 +21,7 @@ namespace nova {
 
 class SquareWave;
 
-class WavSink final : public HeadlessSink {
+class WavSink final : public FileSink {
 public:
     static constexpr int kSampleRate = 48000;
 
@@ -34,9 +34,7 @@ public:
     void started(HeadlessRig& rig) override;
     void ended(HeadlessRig& rig) override;
 
-    // Completes the file and puts it in the target's place; the one-line problem when
-    // anything on the way failed.
-    std::optional<std::string> commit();
+    std::optional<std::string> commit() override;
 
 private:
     struct File;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` into a temporary prefix: the program lands in bin/ and runs from there,
-# `man 6 nova-gate` finds the manual page, the documents and example demos are in
-# share/doc/nova-gate, the desktop entry and its icon where desktops look for them.
+# `man 6 nova-gate` finds the manual page, the modules it loads are found, the documents
+# and example demos are in share/doc/nova-gate, the desktop entry and its icon where
+# desktops look for them.
 #
 # Usage: tests/install_checks/install.sh path/to/build-directory
 set -uo pipefail
@@ -44,6 +45,12 @@ for document in README.md replay-and-trace.md; do
 done
 check "example demos in share/doc/nova-gate/examples" eval \
     '"$prefix/bin/nova-gate" --replay "$prefix/share/doc/nova-gate/examples/game_full.demo" --headless'
+# The parts loaded at run time come from lib/nova-gate: the file writers for a WAV, the
+# devices for a live run (which, with no terminal and no display, says so).
+check "a WAV written from the prefix" eval \
+    '"$prefix/bin/nova-gate" --replay "$prefix/share/doc/nova-gate/examples/title_to_stage.demo" --export-wav "$prefix/run.wav"'
+live=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/nova-gate" --mute </dev/null 2>&1)
+check "a live run from the prefix finds its devices" test -n "$live" -a "${live/cannot load/}" = "$live"
 check "the desktop entry in share/applications" test -f "$prefix/share/applications/nova-gate.desktop"
 check "its icon in share/icons/hicolor" test -f "$prefix/share/icons/hicolor/192x192/apps/nova-gate.png"
 exit "$failed"

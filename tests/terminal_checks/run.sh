@@ -332,6 +332,14 @@ unchanged_for() {  # name seconds: the screen does not move meanwhile
     sleep "$2"
     [ "$before" = "$(screen_of "$1")" ]
 }
+# A watched demo stands still: its position (poll and time, on the row below the screen)
+# does not move. The screen itself may: blinking cells go on blinking, as on a PC.
+position_unchanged_for() {  # name seconds
+    local before
+    before=$(screen_of "$1" | tail -1)
+    sleep "$2"
+    [ "$before" = "$(screen_of "$1" | tail -1)" ]
+}
 
 # Ctrl-Z and a resize in either order: after fg the game measures the terminal afresh.
 check_suspend_and_resize() {
@@ -431,7 +439,7 @@ check_replay_controls() {
         fail "a watched demo shows its position, and + doubles the speed" "$(screen_of "$name" | tail -1)"
     fi
     "${tmux[@]}" send-keys -t "$name" Space
-    if within 2 shows "$name" "PAUSED 2x" && unchanged_for "$name" 1; then
+    if within 2 shows "$name" "PAUSED 2x" && position_unchanged_for "$name" 1; then
         pass "space holds the watched game still"
     else
         fail "space holds the watched game still" "$(screen_of "$name" | tail -1)"
