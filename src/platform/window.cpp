@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/app_icon.h"
 #include "platform/cp437_font.h"
 #include "platform/png_file.h"
 #include "platform/real_clock.h"
@@ -97,7 +98,10 @@ private:
     void watch(Uint32 eventType) {
         for (;;) {
             std::array<pollfd, 2> watched{{{terminalWakeDescriptor(), POLLIN, 0}, {quit_[0], POLLIN, 0}}};
-            if (poll(watched.data(), watched.size(), -1) < 0) continue;  // interrupted by a signal
+            if (poll(watched.data(), watched.size(), -1) < 0) {
+                if (errno == EINTR) continue;  // a signal: its wake-up is in the pipe
+                return;
+            }
             if ((watched[1].revents & POLLIN) != 0) return;
             drainTerminalWakes();
             SDL_Event event{};
@@ -168,6 +172,7 @@ private:
     void savePicture();
     void updateTitle();
     int initialScale() const;
+    void showIcon();
 };
 
 std::optional<std::string> WindowFrontEnd::Window::start() {
@@ -191,6 +196,7 @@ std::optional<std::string> WindowFrontEnd::Window::start() {
                               kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (window == nullptr) return sdlProblem("cannot create a window");
     SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+    showIcon();
     picture = RgbaImage(kScreenWidth, kScreenHeight);
     source = SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), kScreenWidth, kScreenHeight, 32,
                                                 kScreenWidth * static_cast<int>(sizeof(std::uint32_t)),
@@ -213,6 +219,17 @@ void WindowFrontEnd::Window::finish() {
     videoStarted = false;
     if (signalsInstalled) removeTerminalSignals();
     signalsInstalled = false;
+}
+
+// The desktop entry's icon, the logo, for the task bar and the window's frame.
+void WindowFrontEnd::Window::showIcon() {
+    RgbaImage icon = makeIcon(font);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32,
+                                                              icon.width * static_cast<int>(sizeof(std::uint32_t)),
+                                                              SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return;  // a window without its icon is still the game's
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
 }
 
 int WindowFrontEnd::Window::initialScale() const {
