@@ -39,6 +39,7 @@ constexpr std::chrono::seconds kNoticeTime{4};
 // The first size: the largest whole multiple of 720 x 400 that leaves this share of the
 // desktop free for the desktop's own bars.
 constexpr double kDesktopShare = 0.85;
+constexpr int kMonitorHeight = kScreenWidth * 3 / 4;  // 540: the 4:3 shape of a PC's monitor
 
 std::string sdlProblem(const std::string& what) { return what + ": " + SDL_GetError(); }
 
@@ -142,6 +143,7 @@ struct WindowFrontEnd::Window {
     BlinkPhase shownPhase = BlinkPhase::glyphsShown;
     bool anyBlinking = false;
     bool redraw = true;  // nothing drawn yet, or the window was uncovered or resized
+    bool monitorShape = false;  // 4:3, as a PC's monitor showed the 720 x 400 picture
 
     FrontEndInput pending;
     bool textTaken = false;  // the text of the last key that went down is not the game's
@@ -163,7 +165,7 @@ private:
     bool pictureChanged(const Console& console, BlinkPhase phase) const;
     void drawChangedCells(const Console& console, BlinkPhase phase);
     bool takeScreen();
-    void send(int firstRow, int lastRow, int firstColumn, int lastColumn);
+    void send(int row, int firstColumn, int lastColumn);
     void take(const SDL_Event& event);
     void takeKeyDown(const SDL_KeyboardEvent& key);
     void takeAll();
@@ -255,13 +257,15 @@ void WindowFrontEnd::Window::present(const Console& console) {
 }
 
 // The window's surface after a resize or a full-screen switch, cleared, and the picture's
-// place in it: the largest whole-number scale that fits, in the middle.
+// place in it: the largest whole-number scale that fits, in the middle. In the monitor's
+// shape the 400 rows of pixels fill a height 3/4 of the width, as on a PC's monitor.
 bool WindowFrontEnd::Window::takeScreen() {
     screen = SDL_GetWindowSurface(window);
     if (screen == nullptr) return false;
-    const int scale = std::max(1, std::min(screen->w / kScreenWidth, screen->h / kScreenHeight));
-    place = {(screen->w - kScreenWidth * scale) / 2, (screen->h - kScreenHeight * scale) / 2, kScreenWidth * scale,
-             kScreenHeight * scale};
+    const int height = monitorShape ? kMonitorHeight : kScreenHeight;
+    const int scale = std::max(1, std::min(screen->w / kScreenWidth, screen->h / height));
+    place = {(screen->w - kScreenWidth * scale) / 2, (screen->h - height * scale) / 2, kScreenWidth * scale,
+             height * scale};
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
     redraw = true;
     return true;
@@ -285,7 +289,7 @@ void WindowFrontEnd::Window::drawChangedCells(const Console& console, BlinkPhase
             if (first == 0) first = column;
             last = column;
         }
-        if (first != 0) send(row, row, first, last);
+        if (first != 0) send(row, first, last);
     }
     shownPhase = phase;
     if (redraw) {
@@ -294,12 +298,15 @@ void WindowFrontEnd::Window::drawChangedCells(const Console& console, BlinkPhase
     }
 }
 
-void WindowFrontEnd::Window::send(int firstRow, int lastRow, int firstColumn, int lastColumn) {
-    SDL_Rect from{(firstColumn - 1) * kGlyphWidth, (firstRow - 1) * kGlyphHeight,
-                  (lastColumn - firstColumn + 1) * kGlyphWidth, (lastRow - firstRow + 1) * kGlyphHeight};
-    const int scale = place.w / kScreenWidth;
-    SDL_Rect to{place.x + from.x * scale, place.y + from.y * scale, from.w * scale, from.h * scale};
-    if (scale == 1) {
+// Scales a stretch of one row of cells into the window: across by a whole number, down
+// by the picture's height in the window (whole too, unless in the monitor's shape).
+void WindowFrontEnd::Window::send(int row, int firstColumn, int lastColumn) {
+    const SDL_Rect from{(firstColumn - 1) * kGlyphWidth, (row - 1) * kGlyphHeight,
+                        (lastColumn - firstColumn + 1) * kGlyphWidth, kGlyphHeight};
+    const int across = place.w / kScreenWidth;
+    const auto down = [this](int y) { return place.y + y * place.h / kScreenHeight; };
+    SDL_Rect to{place.x + from.x * across, down(from.y), from.w * across, down(from.y + from.h) - down(from.y)};
+    if (to.w == from.w && to.h == from.h) {
         SDL_BlitSurface(source, &from, screen, &to);
     } else {
         SDL_BlitScaled(source, &from, screen, &to);
@@ -345,6 +352,11 @@ void WindowFrontEnd::Window::obey(WindowAction action) {
             redraw = true;
             break;
         }
+        case WindowAction::toggleMonitorShape:
+            monitorShape = !monitorShape;
+            screen = nullptr;  // a new place for the picture
+            redraw = true;
+            break;
         case WindowAction::screenshot: savePicture(); break;
     }
 }
