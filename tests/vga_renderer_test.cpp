@@ -125,7 +125,7 @@ TEST(VgaRendererTest, ACellDrawnAloneGivesTheWholeNewPicture) {
     console.setForeground(kYellow + 16);
     console.locate(12, 40);
     console.printText("A");
-    renderCell(console.cell(12, 40), 12, 40, unifont(), BlinkPhase::glyphsShown, picture);
+    renderCell(console.cell(12, 40), 12, 40, unifont(), BlinkPhase::glyphsShown, rgbaPalette(), picture.pixels);
     EXPECT_EQ(picture, renderConsole(console, unifont(), BlinkPhase::glyphsShown));
 }
 

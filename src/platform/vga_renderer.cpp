@@ -10,14 +10,14 @@ namespace {
 
 constexpr std::uint8_t kOpaque = 0xFF;
 
-std::array<std::uint32_t, 16> paletteAsPixels() {
-    std::array<std::uint32_t, 16> pixels{};
+PixelPalette paletteAsPixels() {
+    PixelPalette pixels{};
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = rgbaPixel(kVgaPalette[i].red, kVgaPalette[i].green, kVgaPalette[i].blue);
     return pixels;
 }
 
-void drawCell(const Cell& cell, const Cp437Font& font, BlinkPhase phase, const std::array<std::uint32_t, 16>& palette,
+void drawCell(const Cell& cell, const Cp437Font& font, BlinkPhase phase, const PixelPalette& palette,
               std::uint32_t* topLeft, int stride) {
     // Indexed by a pixel's bit: background, foreground.
     const std::array<std::uint32_t, 2> colours = {palette[static_cast<std::size_t>(backgroundOf(cell.attribute))],
@@ -44,16 +44,22 @@ std::uint32_t rgbaPixel(int red, int green, int blue) {
     return pixel;
 }
 
-void renderCell(const Cell& cell, int row, int column, const Cp437Font& font, BlinkPhase phase, RgbaImage& image) {
-    static const std::array<std::uint32_t, 16> palette = paletteAsPixels();
-    drawCell(cell, font, phase, palette, &image.at((column - 1) * kGlyphWidth, (row - 1) * kGlyphHeight), kScreenWidth);
+const PixelPalette& rgbaPalette() {
+    static const PixelPalette palette = paletteAsPixels();
+    return palette;
+}
+
+void renderCell(const Cell& cell, int row, int column, const Cp437Font& font, BlinkPhase phase,
+                const PixelPalette& palette, std::span<std::uint32_t> screenPixels) {
+    const auto topLeft = static_cast<std::size_t>((row - 1) * kGlyphHeight * kScreenWidth + (column - 1) * kGlyphWidth);
+    drawCell(cell, font, phase, palette, &screenPixels[topLeft], kScreenWidth);
 }
 
 void renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase, RgbaImage& image) {
     if (image.width != kScreenWidth || image.height != kScreenHeight) image = RgbaImage(kScreenWidth, kScreenHeight);
     for (int row = 1; row <= Console::kRows; ++row)
         for (int column = 1; column <= Console::kColumns; ++column)
-            renderCell(console.cell(row, column), row, column, font, phase, image);
+            renderCell(console.cell(row, column), row, column, font, phase, rgbaPalette(), image.pixels);
 }
 
 RgbaImage renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase) {

@@ -3,8 +3,10 @@
 // font and the blink phase; the window, screenshots and the icon all draw through it.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "console/console.h"
@@ -47,8 +49,13 @@ void renderConsole(const Console& console, const Cp437Font& font, BlinkPhase pha
 
 RgbaImage renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase);
 
-// Draws one cell (row and column from 1) into an image of the whole screen, for a display
-// that redraws only what changed.
-void renderCell(const Cell& cell, int row, int column, const Cp437Font& font, BlinkPhase phase, RgbaImage& image);
+// The 16 colours as pixels of an image: RGBA for an RgbaImage, or a display's own format.
+using PixelPalette = std::array<std::uint32_t, 16>;
+const PixelPalette& rgbaPalette();
+
+// Draws one cell (row and column from 1) into the pixels of a whole screen (720 x 400, row
+// by row) in the palette's format, for a display that redraws only what changed.
+void renderCell(const Cell& cell, int row, int column, const Cp437Font& font, BlinkPhase phase,
+                const PixelPalette& palette, std::span<std::uint32_t> screenPixels);
 
 }  // namespace nova

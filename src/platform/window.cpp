@@ -28,6 +28,7 @@
 #include "platform/terminal_signals.h"
 #include "platform/vga_renderer.h"
 #include "platform/window_keys.h"
+#include "platform/x11_display.h"
 
 namespace nova {
 
@@ -130,14 +131,16 @@ struct WindowFrontEnd::Window {
     SDL_Surface* screen = nullptr;  // the window's pixels; a new one after each resize
     SDL_Surface* source = nullptr;  // the picture's pixels, as SDL sees them
     SDL_Rect place{};               // where the picture goes in the window, scaled
-    std::vector<SDL_Rect> sent;     // the parts of the window drawn this time
+    std::optional<SDL_Rect> drawn;  // the part of the window drawn this time
     Uint32 wakeEvent = 0;
-    SignalWatcher watcher;
+    SignalWatcher watcher;  // where the display cannot be waited on directly
+    std::optional<X11Display> x11;  // where it can
     bool signalsInstalled = false;
     bool videoStarted = false;
 
     const Console* lastConsole = nullptr;  // the run's console, for a picture between presents
-    RgbaImage picture;
+    std::vector<std::uint32_t> picture = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);  // the window's format
+    PixelPalette palette{};  // the 16 colours in it
     ScreenCells shown{};
     std::uint64_t shownRevision = 0;
     BlinkPhase shownPhase = BlinkPhase::glyphsShown;
@@ -146,6 +149,7 @@ struct WindowFrontEnd::Window {
     bool monitorShape = false;  // 4:3, as a PC's monitor showed the 720 x 400 picture
 
     FrontEndInput pending;
+    bool displaySpoke = true;  // the display may have more events than `pending` holds
     bool textTaken = false;  // the text of the last key that went down is not the game's
     std::string status;
     std::string notice;
@@ -169,6 +173,7 @@ private:
     void take(const SDL_Event& event);
     void takeKeyDown(const SDL_KeyboardEvent& key);
     void takeAll();
+    void waitForDisplay(std::optional<std::chrono::nanoseconds> until);
     bool inputWaiting() const;
     void obey(WindowAction action);
     void savePicture();
@@ -199,14 +204,13 @@ std::optional<std::string> WindowFrontEnd::Window::start() {
     if (window == nullptr) return sdlProblem("cannot create a window");
     SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
     showIcon();
-    picture = RgbaImage(kScreenWidth, kScreenHeight);
-    source = SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), kScreenWidth, kScreenHeight, 32,
-                                                kScreenWidth * static_cast<int>(sizeof(std::uint32_t)),
-                                                SDL_PIXELFORMAT_RGBA32);
-    if (source == nullptr || !takeScreen()) return sdlProblem("cannot draw in the window");
-    wakeEvent = SDL_RegisterEvents(1);
-    if (wakeEvent == static_cast<Uint32>(-1) || !watcher.start(wakeEvent))
-        return std::string("cannot watch for signals beside the window");
+    if (!takeScreen()) return sdlProblem("cannot draw in the window");
+    x11 = x11DisplayOf(window);
+    if (!x11) {
+        wakeEvent = SDL_RegisterEvents(1);
+        if (wakeEvent == static_cast<Uint32>(-1) || !watcher.start(wakeEvent))
+            return std::string("cannot watch for signals beside the window");
+    }
     SDL_StartTextInput();
     return std::nullopt;
 }
@@ -253,7 +257,9 @@ void WindowFrontEnd::Window::present(const Console& console) {
     shownRevision = console.revision();
     if (screen == nullptr && !takeScreen()) return;
     drawChangedCells(console, phase);
-    if (!sent.empty()) SDL_UpdateWindowSurfaceRects(window, sent.data(), static_cast<int>(sent.size()));
+    // One rectangle around all that changed: each rectangle sent is a request to the
+    // display and a look for its answers, which cost more than the pixels between them.
+    if (drawn) SDL_UpdateWindowSurfaceRects(window, &*drawn, 1);
 }
 
 // The window's surface after a resize or a full-screen switch, cleared, and the picture's
@@ -262,6 +268,18 @@ void WindowFrontEnd::Window::present(const Console& console) {
 bool WindowFrontEnd::Window::takeScreen() {
     screen = SDL_GetWindowSurface(window);
     if (screen == nullptr) return false;
+    // The picture is drawn in the window's own pixel format, so that it goes to the window
+    // as a plain copy: converting every pixel took more than drawing it.
+    if (source == nullptr || source->format->format != screen->format->format) {
+        if (source != nullptr) SDL_FreeSurface(source);
+        source = SDL_CreateRGBSurfaceWithFormatFrom(picture.data(), kScreenWidth, kScreenHeight, 32,
+                                                    kScreenWidth * static_cast<int>(sizeof(std::uint32_t)),
+                                                    screen->format->format);
+        if (source == nullptr) return false;
+        for (std::size_t i = 0; i < kVgaPalette.size(); ++i)
+            palette[i] = SDL_MapRGB(screen->format, static_cast<Uint8>(kVgaPalette[i].red),
+                                    static_cast<Uint8>(kVgaPalette[i].green), static_cast<Uint8>(kVgaPalette[i].blue));
+    }
     const int height = monitorShape ? kMonitorHeight : kScreenHeight;
     const int scale = std::max(1, std::min(screen->w / kScreenWidth, screen->h / height));
     place = {(screen->w - kScreenWidth * scale) / 2, (screen->h - height * scale) / 2, kScreenWidth * scale,
@@ -272,11 +290,11 @@ bool WindowFrontEnd::Window::takeScreen() {
 }
 
 // Draws the cells that changed (all of them after a redraw; the blinking ones when the
-// blink phase flips) and sends each row's changed stretch to the window.
+// blink phase flips) and puts each row's changed stretch in the window's pixels.
 void WindowFrontEnd::Window::drawChangedCells(const Console& console, BlinkPhase phase) {
     const bool flipped = phase != shownPhase;
     anyBlinking = false;
-    sent.clear();
+    drawn.reset();
     for (int row = 1; row <= kScreenRows; ++row) {
         int first = 0, last = 0;
         for (int column = 1; column <= kScreenColumns; ++column) {
@@ -285,7 +303,7 @@ void WindowFrontEnd::Window::drawChangedCells(const Console& console, BlinkPhase
             anyBlinking = anyBlinking || blinks(cell.attribute);
             if (!redraw && cell == old && !(flipped && blinks(cell.attribute))) continue;
             old = cell;
-            renderCell(cell, row, column, font, phase, picture);
+            renderCell(cell, row, column, font, phase, palette, picture);
             if (first == 0) first = column;
             last = column;
         }
@@ -293,7 +311,7 @@ void WindowFrontEnd::Window::drawChangedCells(const Console& console, BlinkPhase
     }
     shownPhase = phase;
     if (redraw) {
-        sent.assign(1, SDL_Rect{0, 0, screen->w, screen->h});
+        drawn = SDL_Rect{0, 0, screen->w, screen->h};
         redraw = false;
     }
 }
@@ -311,7 +329,11 @@ void WindowFrontEnd::Window::send(int row, int firstColumn, int lastColumn) {
     } else {
         SDL_BlitScaled(source, &from, screen, &to);
     }
-    sent.push_back(to);
+    if (drawn) {
+        SDL_UnionRect(&*drawn, &to, &*drawn);
+    } else {
+        drawn = to;
+    }
 }
 
 void WindowFrontEnd::Window::take(const SDL_Event& event) {
@@ -384,7 +406,10 @@ bool WindowFrontEnd::Window::inputWaiting() const {
 }
 
 FrontEndInput WindowFrontEnd::Window::readInput() {
-    takeAll();
+    // Only after a wait that the display ended: a wait that ran out found it silent, and
+    // each look costs several calls to the system. What arrives meanwhile is there at the
+    // next wait, which looks first.
+    if (std::exchange(displaySpoke, false)) takeAll();
     FrontEndInput input = std::exchange(pending, {});
     if (input.interruptSignal == 0) input.interruptSignal = terminalStopSignal();
     // Stopped (Ctrl-Z in the shell that started it) and continued.
@@ -396,6 +421,8 @@ FrontEndInput WindowFrontEnd::Window::readInput() {
 void WindowFrontEnd::Window::waitUntil(const Console& console, std::optional<std::chrono::nanoseconds> deadline) {
     for (;;) {
         present(console);
+        // Events the display sent with its answer to a present wait in Xlib, not on the socket.
+        if (x11 && x11EventsWaiting(*x11)) takeAll();
         if (inputWaiting()) return;
         auto now = monotonicNow();
         if (!notice.empty() && now >= noticeUntil) {
@@ -407,6 +434,10 @@ void WindowFrontEnd::Window::waitUntil(const Console& console, std::optional<std
         std::optional<std::chrono::nanoseconds> until = deadline;
         if (anyBlinking) until = std::min(until.value_or(nextBlinkFlip(now)), nextBlinkFlip(now));
         if (!notice.empty()) until = std::min(until.value_or(noticeUntil), noticeUntil);
+        if (x11) {
+            waitForDisplay(until);
+            continue;
+        }
         const auto left = until ? *until - now : std::chrono::nanoseconds::zero();
         if (until && left < std::chrono::milliseconds(1)) {
             // SDL waits in whole milliseconds; the rest of one is slept exactly.
@@ -416,8 +447,25 @@ void WindowFrontEnd::Window::waitUntil(const Console& console, std::optional<std
         SDL_Event event;
         const int waited = until ? SDL_WaitEventTimeout(&event, static_cast<int>(left / std::chrono::milliseconds(1)))
                                  : SDL_WaitEvent(&event);
-        if (waited != 0) take(event);
+        if (waited != 0) {
+            take(event);
+            displaySpoke = true;
+        }
     }
+}
+
+// Sleeps until the display or a signal speaks, or `until`, to the nanosecond: one call to
+// the system, where SDL's own wait looks at the display several times over.
+void WindowFrontEnd::Window::waitForDisplay(std::optional<std::chrono::nanoseconds> until) {
+    std::array<pollfd, 2> watched{{{x11->descriptor, POLLIN, 0}, {terminalWakeDescriptor(), POLLIN, 0}}};
+    timespec timeout{};
+    if (until) {
+        const auto left = std::max(*until - monotonicNow(), std::chrono::nanoseconds::zero());
+        timeout = {static_cast<time_t>(left / std::chrono::seconds(1)), static_cast<long>((left % std::chrono::seconds(1)).count())};
+    }
+    if (ppoll(watched.data(), watched.size(), until ? &timeout : nullptr, nullptr) <= 0) return;
+    if ((watched[1].revents & POLLIN) != 0) drainTerminalWakes();
+    if ((watched[0].revents & POLLIN) != 0) takeAll();
 }
 
 void WindowFrontEnd::Window::showStatus(std::string_view text) {
