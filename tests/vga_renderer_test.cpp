@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app_icon.h"
+#include "platform/app_icon.h"
 #include "console/console.h"
 #include "console/cp437.h"
 #include "platform/cp437_font.h"

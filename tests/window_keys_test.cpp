@@ -29,6 +29,7 @@ TEST(WindowKeysTest, KeysGoingDown) {
         {"Ctrl-P pauses", SDL_SCANCODE_P, SDLK_p, KMOD_LCTRL, Control::pause},
         {"the Pause key pauses", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_NONE, Control::pause},
         {"Alt+Enter is full screen", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, WindowAction::toggleFullScreen},
+        {"Alt+M is the monitor's shape", SDL_SCANCODE_M, SDLK_m, KMOD_LALT, WindowAction::toggleMonitorShape},
         {"Print Screen takes a picture", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_NONE, WindowAction::screenshot},
         {"Alt+F4 belongs to the desktop", SDL_SCANCODE_F4, SDLK_F4, KMOD_LALT, std::monostate{}},
         {"Ctrl+keypad 8 belongs to the desktop", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_RCTRL, std::monostate{}},

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app_icon.h"
+#include "platform/app_icon.h"
 #include "platform/cp437_font.h"
 #include "platform/png_file.h"
 

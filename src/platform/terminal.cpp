@@ -234,6 +234,7 @@ FrontEndInput TerminalFrontEnd::Screen::readInput() {
     handleEvents();
     input.interruptSignal = hungUp ? SIGHUP : terminalStopSignal();
     input.resumed = std::exchange(resumed, false);
+    if (input.resumed) input.stoodStill = takeTerminalStoodStill();
     if (!keysWaiting || !foreground) return input;
     std::vector<int> keys;
     for (int key = wgetch(stdscr); key != ERR; key = wgetch(stdscr)) {

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -27,6 +30,9 @@ volatile std::sig_atomic_t gStopSignal = 0;
 volatile std::sig_atomic_t gResized = 0;
 volatile std::sig_atomic_t gResumed = 0;
 volatile std::sig_atomic_t gArmed = 0;
+// Nanoseconds spent stopped by Ctrl-Z, not yet taken; lock-free, so a handler may add to it.
+std::atomic<std::int64_t> gStoodStill{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 
 int gWakeRead = -1;
 int gWakeWrite = -1;
@@ -122,7 +128,12 @@ void onSuspend(int signo) {
     sigemptyset(&suspend);
     sigaddset(&suspend, signo);
     pthread_sigmask(SIG_UNBLOCK, &suspend, nullptr);
+    timespec stopped{};
+    clock_gettime(CLOCK_MONOTONIC, &stopped);  // async-signal-safe, unlike the chrono clocks
     raise(signo);
+    timespec continued{};
+    clock_gettime(CLOCK_MONOTONIC, &continued);
+    gStoodStill += (continued.tv_sec - stopped.tv_sec) * std::int64_t{1'000'000'000} + (continued.tv_nsec - stopped.tv_nsec);
     // Continued: onResume has already taken the terminal again.
     installHandler(signo, onSuspend, 0);
     errno = savedErrno;
@@ -209,6 +220,7 @@ bool installTerminalSignals() {
     gStopSignal = 0;
     gResized = 0;
     gResumed = 0;
+    gStoodStill = 0;
     gSlotsUsed = 0;
     for (int signo : kStopSignals) installUnlessIgnored(signo, onStopRequest, 0);
     for (int signo = SIGRTMIN; isRealTimeStop(signo); ++signo) installUnlessIgnored(signo, onStopRequest, 0);
@@ -258,6 +270,8 @@ bool takeTerminalResize() {
     gResized = 0;
     return true;
 }
+
+std::chrono::nanoseconds takeTerminalStoodStill() { return std::chrono::nanoseconds(gStoodStill.exchange(0)); }
 
 bool takeTerminalResume() {
     if (gResumed == 0) return false;

@@ -7,6 +7,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <string>
 
 namespace nova {
@@ -39,5 +40,8 @@ int terminalStopSignal();
 // True once after each resize, or return to the foreground after a stop.
 bool takeTerminalResize();
 bool takeTerminalResume();
+// How long the program stood stopped by Ctrl-Z (SIGTSTP) since the last call; a SIGSTOP
+// cannot be seen, and counts nothing.
+std::chrono::nanoseconds takeTerminalStoodStill();
 
 }  // namespace nova

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/app_icon.h"
 #include "platform/cp437_font.h"
 #include "platform/png_file.h"
 #include "platform/real_clock.h"
@@ -38,8 +39,33 @@ constexpr std::chrono::seconds kNoticeTime{4};
 // The first size: the largest whole multiple of 720 x 400 that leaves this share of the
 // desktop free for the desktop's own bars.
 constexpr double kDesktopShare = 0.85;
+constexpr int kMonitorHeight = kScreenWidth * 3 / 4;  // 540: the 4:3 shape of a PC's monitor
 
 std::string sdlProblem(const std::string& what) { return what + ": " + SDL_GetError(); }
+
+std::string environmentText(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// SDL's drivers for the displays the environment names, in SDL's own order.
+std::string displayDrivers() {
+    std::string drivers;
+    if (!environmentText("DISPLAY").empty()) drivers = "x11";
+    if (!environmentText("WAYLAND_DISPLAY").empty()) drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
+// "display :0", for messages.
+std::string displayNames() {
+    std::string names;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const std::string value = environmentText(name);
+        if (value.empty()) continue;
+        names += (names.empty() ? "" : " or ") + std::string("display '") + value + "'";
+    }
+    return names;
+}
 
 // The first free name for a picture in the current folder: nova-gate-1.png, -2, ...
 std::string freePictureName() {
@@ -73,7 +99,10 @@ private:
     void watch(Uint32 eventType) {
         for (;;) {
             std::array<pollfd, 2> watched{{{terminalWakeDescriptor(), POLLIN, 0}, {quit_[0], POLLIN, 0}}};
-            if (poll(watched.data(), watched.size(), -1) < 0) continue;  // interrupted by a signal
+            if (poll(watched.data(), watched.size(), -1) < 0) {
+                if (errno == EINTR) continue;  // a signal: its wake-up is in the pipe
+                return;
+            }
             if ((watched[1].revents & POLLIN) != 0) return;
             drainTerminalWakes();
             SDL_Event event{};
@@ -114,6 +143,7 @@ struct WindowFrontEnd::Window {
     BlinkPhase shownPhase = BlinkPhase::glyphsShown;
     bool anyBlinking = false;
     bool redraw = true;  // nothing drawn yet, or the window was uncovered or resized
+    bool monitorShape = false;  // 4:3, as a PC's monitor showed the 720 x 400 picture
 
     FrontEndInput pending;
     bool textTaken = false;  // the text of the last key that went down is not the game's
@@ -135,7 +165,7 @@ private:
     bool pictureChanged(const Console& console, BlinkPhase phase) const;
     void drawChangedCells(const Console& console, BlinkPhase phase);
     bool takeScreen();
-    void send(int firstRow, int lastRow, int firstColumn, int lastColumn);
+    void send(int row, int firstColumn, int lastColumn);
     void take(const SDL_Event& event);
     void takeKeyDown(const SDL_KeyboardEvent& key);
     void takeAll();
@@ -144,6 +174,7 @@ private:
     void savePicture();
     void updateTitle();
     int initialScale() const;
+    void showIcon();
 };
 
 std::optional<std::string> WindowFrontEnd::Window::start() {
@@ -155,13 +186,19 @@ std::optional<std::string> WindowFrontEnd::Window::start() {
     // rows a frame cost far less than a whole picture through OpenGL, above all where
     // OpenGL is drawn by the processor.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return sdlProblem("cannot open a window");
+    // Only a driver that shows the window to the player: left to itself, SDL falls back
+    // to drawing off screen, and the game would play on unseen. SDL_VIDEODRIVER, set by the
+    // player, still wins.
+    const std::string drivers = displayDrivers();
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return sdlProblem("cannot open a window on " + displayNames());
     videoStarted = true;
     const int scale = initialScale();
     window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
                               kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (window == nullptr) return sdlProblem("cannot create a window");
     SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+    showIcon();
     picture = RgbaImage(kScreenWidth, kScreenHeight);
     source = SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), kScreenWidth, kScreenHeight, 32,
                                                 kScreenWidth * static_cast<int>(sizeof(std::uint32_t)),
@@ -184,6 +221,17 @@ void WindowFrontEnd::Window::finish() {
     videoStarted = false;
     if (signalsInstalled) removeTerminalSignals();
     signalsInstalled = false;
+}
+
+// The desktop entry's icon, the logo, for the task bar and the window's frame.
+void WindowFrontEnd::Window::showIcon() {
+    RgbaImage icon = makeIcon(font);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32,
+                                                              icon.width * static_cast<int>(sizeof(std::uint32_t)),
+                                                              SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return;  // a window without its icon is still the game's
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
 }
 
 int WindowFrontEnd::Window::initialScale() const {
@@ -209,13 +257,15 @@ void WindowFrontEnd::Window::present(const Console& console) {
 }
 
 // The window's surface after a resize or a full-screen switch, cleared, and the picture's
-// place in it: the largest whole-number scale that fits, in the middle.
+// place in it: the largest whole-number scale that fits, in the middle. In the monitor's
+// shape the 400 rows of pixels fill a height 3/4 of the width, as on a PC's monitor.
 bool WindowFrontEnd::Window::takeScreen() {
     screen = SDL_GetWindowSurface(window);
     if (screen == nullptr) return false;
-    const int scale = std::max(1, std::min(screen->w / kScreenWidth, screen->h / kScreenHeight));
-    place = {(screen->w - kScreenWidth * scale) / 2, (screen->h - kScreenHeight * scale) / 2, kScreenWidth * scale,
-             kScreenHeight * scale};
+    const int height = monitorShape ? kMonitorHeight : kScreenHeight;
+    const int scale = std::max(1, std::min(screen->w / kScreenWidth, screen->h / height));
+    place = {(screen->w - kScreenWidth * scale) / 2, (screen->h - height * scale) / 2, kScreenWidth * scale,
+             height * scale};
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
     redraw = true;
     return true;
@@ -239,7 +289,7 @@ void WindowFrontEnd::Window::drawChangedCells(const Console& console, BlinkPhase
             if (first == 0) first = column;
             last = column;
         }
-        if (first != 0) send(row, row, first, last);
+        if (first != 0) send(row, first, last);
     }
     shownPhase = phase;
     if (redraw) {
@@ -248,12 +298,15 @@ void WindowFrontEnd::Window::drawChangedCells(const Console& console, BlinkPhase
     }
 }
 
-void WindowFrontEnd::Window::send(int firstRow, int lastRow, int firstColumn, int lastColumn) {
-    SDL_Rect from{(firstColumn - 1) * kGlyphWidth, (firstRow - 1) * kGlyphHeight,
-                  (lastColumn - firstColumn + 1) * kGlyphWidth, (lastRow - firstRow + 1) * kGlyphHeight};
-    const int scale = place.w / kScreenWidth;
-    SDL_Rect to{place.x + from.x * scale, place.y + from.y * scale, from.w * scale, from.h * scale};
-    if (scale == 1) {
+// Scales a stretch of one row of cells into the window: across by a whole number, down
+// by the picture's height in the window (whole too, unless in the monitor's shape).
+void WindowFrontEnd::Window::send(int row, int firstColumn, int lastColumn) {
+    const SDL_Rect from{(firstColumn - 1) * kGlyphWidth, (row - 1) * kGlyphHeight,
+                        (lastColumn - firstColumn + 1) * kGlyphWidth, kGlyphHeight};
+    const int across = place.w / kScreenWidth;
+    const auto down = [this](int y) { return place.y + y * place.h / kScreenHeight; };
+    SDL_Rect to{place.x + from.x * across, down(from.y), from.w * across, down(from.y + from.h) - down(from.y)};
+    if (to.w == from.w && to.h == from.h) {
         SDL_BlitSurface(source, &from, screen, &to);
     } else {
         SDL_BlitScaled(source, &from, screen, &to);
@@ -299,6 +352,11 @@ void WindowFrontEnd::Window::obey(WindowAction action) {
             redraw = true;
             break;
         }
+        case WindowAction::toggleMonitorShape:
+            monitorShape = !monitorShape;
+            screen = nullptr;  // a new place for the picture
+            redraw = true;
+            break;
         case WindowAction::screenshot: savePicture(); break;
     }
 }
@@ -331,6 +389,7 @@ FrontEndInput WindowFrontEnd::Window::readInput() {
     if (input.interruptSignal == 0) input.interruptSignal = terminalStopSignal();
     // Stopped (Ctrl-Z in the shell that started it) and continued.
     input.resumed = takeTerminalResume();
+    if (input.resumed) input.stoodStill = takeTerminalStoodStill();
     return input;
 }
 
@@ -375,10 +434,7 @@ void WindowFrontEnd::Window::updateTitle() {
 }
 
 std::optional<std::string> WindowFrontEnd::unavailableReason() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool set = (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-    if (set) return std::nullopt;
+    if (!displayDrivers().empty()) return std::nullopt;
     return "there is no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
 }
 

@@ -59,6 +59,7 @@ const KeypadKey* keypadKey(SDL_Scancode scancode) {
 WindowKey keyPressed(SDL_Scancode scancode, SDL_Keycode keycode, Uint16 modifiers) {
     const bool alt = held(modifiers, KMOD_ALT), control = held(modifiers, KMOD_CTRL);
     if (alt && (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER)) return WindowAction::toggleFullScreen;
+    if (alt && !control && keycode == SDLK_m) return WindowAction::toggleMonitorShape;
     if (keycode == SDLK_PRINTSCREEN) return WindowAction::screenshot;
     // The pause key, and Ctrl-P as in the terminal.
     if (keycode == SDLK_PAUSE || (control && !alt && keycode == SDLK_p)) return Control::pause;

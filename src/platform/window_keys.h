@@ -18,6 +18,7 @@ namespace nova {
 // What the window does itself with a key, outside the game.
 enum class WindowAction {
     toggleFullScreen,  // Alt+Enter, as on a PC's full-screen text programs
+    toggleMonitorShape,  // Alt+M: the picture in a PC monitor's 4:3 shape, or square pixels
     screenshot,        // Print Screen: the screen as a PNG picture
 };
 

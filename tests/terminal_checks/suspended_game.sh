@@ -90,6 +90,37 @@ check_kill_job() {
     outcome "$label" $? "the game is in state $(state_of "$game")"
 }
 
+# A watched demo's clock counts what was watched: a Ctrl-Z stop of a few seconds is not.
+check_replay_stop() {
+    local label="a watched demo stopped by Ctrl-Z leaves the stop out of its watched time" before after
+    local demo
+    demo=$(realpath "$(dirname "$0")/../../demos/game_full.demo")
+    "${tmux[@]}" new-session -d -s watch -x 80 -y 26 \
+        env -i PATH="$PATH" HOME="$work" HISTFILE=/dev/null TERM="$term" LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile
+    "${tmux[@]}" send-keys -t watch -l "$(printf '%q --replay %q --mute' "$binary" "$demo")"
+    "${tmux[@]}" send-keys -t watch Enter
+    if ! within 10 shows watch "REPLAY 1x"; then
+        outcome "$label" 1 "no replay"
+        return
+    fi
+    seconds_watched() {  # the m:ss before the slash of "0:03/0:34"
+        "${tmux[@]}" capture-pane -p -t watch | sed -n 's/.* \([0-9]*\):\([0-9][0-9]\)\/[0-9]*:[0-9][0-9] .*/\1 \2/p' |
+            awk '{ print $1 * 60 + $2 }'
+    }
+    sleep 1
+    before=$(seconds_watched)
+    "${tmux[@]}" send-keys -t watch C-z
+    within 5 shows watch "Stopped"
+    sleep 4
+    "${tmux[@]}" send-keys -t watch fg Enter
+    sleep 1.5
+    after=$(seconds_watched)
+    "${tmux[@]}" send-keys -t watch q
+    [ -n "$before" ] && [ -n "$after" ] && ((after - before <= 3))
+    outcome "$label" $? "watched ${before:-?} s just before the stop, ${after:-?} s after 4 s stopped and 1.5 s more"
+}
+
 check_launcher
 check_kill_job
+check_replay_stop
 ((failed == 0))

@@ -97,6 +97,21 @@ else
     fail "the window at 1500 x 850 differs from the picture at 2x in $(differing "$work/window.png" "$work/title-2x-framed.png") pixels"
 fi
 
+# Alt+M: the monitor's 4:3 shape stretches the picture's rows by 540/400; again, square pixels.
+xdotool windowsize "$window" 720 540
+convert "$work/title.png" -background black -gravity center -extent 720x540 "$work/title-framed.png"
+trimmed() { convert "$1" -trim -format "%w %h" info:; }
+read -r width height <<<"$(trimmed "$work/title.png")"
+if within 5 shows "$work/title-framed.png" && xdotool key --window "$window" alt+m && sleep 0.5 && capture "$work/shape.png" &&
+    read -r shape_width shape_height <<<"$(trimmed "$work/shape.png")" && ((shape_width == width)) &&
+    ((shape_height * 400 >= height * 540 - 400 && shape_height * 400 <= height * 540 + 400)) &&
+    xdotool key --window "$window" alt+m && within 5 shows "$work/title-framed.png"; then
+    pass "Alt+M stretches the rows to a PC monitor's 4:3 shape and back"
+else
+    fail "Alt+M: the picture was ${shape_width:-?} x ${shape_height:-?} in the monitor's shape, from $width x $height"
+fi
+xdotool windowsize "$window" 720 400
+
 xdotool key --window "$window" Print
 if within 5 test -f "$work/folder/nova-gate-1.png" && [ "$(differing "$work/folder/nova-gate-1.png" "$work/title.png")" = 0 ] &&
     xdotool getwindowname "$window" | grep -q "nova-gate-1.png"; then
@@ -143,5 +158,14 @@ else
     else
         fail "--window without a display: status $status, '$message'"
     fi
+fi
+echo "an earlier game" >"$work/kept.demo"
+message=$(DISPLAY=":$(($(cat "$work/display") + 1))" "$binary" --record "$work/kept.demo" 2>&1 </dev/null)
+status=$?
+if [ "$status" = 2 ] && [ "$(wc -l <<<"$message")" = 1 ] && grep -q "cannot open a window" <<<"$message" &&
+    [ "$(cat "$work/kept.demo")" = "an earlier game" ]; then
+    pass "a display that does not answer: one line, status 2, the demo file left as it was"
+else
+    fail "a display that does not answer: status $status, '$message'"
 fi
 exit "$failed"

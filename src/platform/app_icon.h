@@ -1,6 +1,7 @@
 // The desktop icon: the game's logo, drawn by the renderer as the title screen shows it,
 // with its two words stacked ("NOVA" over "GATE") on a black square, pixel for pixel.
-// nova-make-icon writes it to data/nova-gate.png; a test checks the committed file.
+// nova-make-icon writes it to data/nova-gate.png (a test checks the committed file), and
+// the window shows it as its own icon.
 #pragma once
 
 #include <algorithm>
