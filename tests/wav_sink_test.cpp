@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,8 +41,11 @@ using exports::readText;
 std::string demoText(const std::string& name) { return readText(fs::path(NOVA_DEMO_DIR) / name); }
 
 // A demo that records its waits is held only where it says; this one says 0 before its
-// first poll, which waits for nothing. The trace cannot show where a replay would hold.
-std::string withoutHolds(const std::string& text) { return "WAIT:0 " + text; }
+// first poll, which waits for nothing, and its other waits are left out. The trace cannot
+// show where a replay would hold.
+std::string withoutHolds(const std::string& text) {
+    return "WAIT:0 " + std::regex_replace(text, std::regex(R"(\bWAIT:[0-9]+)"), "");
+}
 
 DemoScript demoScript(const std::string& text) {
     auto parsed = parseDemo(text);
