@@ -39,13 +39,15 @@ std::vector<std::string> traceLines(const std::string& output) {
     return lines;
 }
 
-// The demo with a wait before every poll token that presses a key, each a different time.
+// The demo with a wait before every poll token that presses a key, each a different time
+// (in place of the waits it records).
 std::string withWaits(const std::string& demo, int& waits) {
     std::istringstream lines(demo);
     std::string out;
     for (std::string line; std::getline(lines, line);) {
         std::istringstream tokens(line.substr(0, line.find('#')));
         for (std::string token; tokens >> token;) {
+            if (token.rfind("WAIT:", 0) == 0) continue;
             if (token[0] != '.' && token[0] != '@') out += "WAIT:" + std::to_string(++waits * 37 % 90000) + " ";
             out += token + " ";
         }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,8 +41,11 @@ using exports::readText;
 std::string demoText(const std::string& name) { return readText(fs::path(NOVA_DEMO_DIR) / name); }
 
 // A demo that records its waits is held only where it says; this one says 0 before its
-// first poll, which waits for nothing. The trace cannot show where a replay would hold.
-std::string withoutHolds(const std::string& text) { return "WAIT:0 " + text; }
+// first poll, which waits for nothing, and its other waits are left out. The trace cannot
+// show where a replay would hold.
+std::string withoutHolds(const std::string& text) {
+    return "WAIT:0 " + std::regex_replace(text, std::regex(R"(\bWAIT:[0-9]+)"), "");
+}
 
 DemoScript demoScript(const std::string& text) {
     auto parsed = parseDemo(text);
@@ -168,6 +172,38 @@ TEST_F(WavSinkTest, LastsAsLongAsTheWatchedReplay) {
         const double replaySeconds = std::chrono::duration<double>(replayLength(demoScript(demoText(demo)))).count();
         EXPECT_NEAR(static_cast<double>(readWav(dir / "run.wav").info.frames), replaySeconds * kRate, kBufferFrames);
     }
+}
+
+// Seconds into a cast of each event whose output holds `bytes`, the first of each burst
+// (events less than a second apart are one burst).
+std::vector<double> castBursts(const std::string& cast, const std::string& bytes) {
+    std::vector<double> starts;
+    double last = -1.0;
+    std::istringstream lines(cast);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind('[', 0) != 0 || line.find(bytes) == std::string::npos) continue;
+        const double at = std::stod(line.substr(1));
+        if (starts.empty() || at - last > 1.0) starts.push_back(at);
+        last = at;
+    }
+    return starts;
+}
+
+// The cast and the WAV of one run share its time line: each crash picture shows in the
+// cast where the crash's first tone starts in the WAV, within one audio buffer.
+TEST_F(WavSinkTest, TheCastAndTheWavOfARunLineUp) {
+    const std::string meteor = "--replay " + demo("game_over_meteor.demo");
+    ASSERT_EQ(run(meteor + " --export-cast " + (dir / "run.cast").string()).status, 0);
+    ASSERT_EQ(run(meteor + " --export-wav " + (dir / "run.wav").string()).status, 0);
+    // Light magenta on blue, as the cast's 256-colour terminal gets the crash picture.
+    const std::vector<double> pictures = castBursts(readText(dir / "run.cast"), "38;5;207;48;5;19m");
+    std::vector<double> crashTones;
+    for (const auto& part : measure::heardParts(readWav(dir / "run.wav").samples)) {
+        if (std::abs(kRate / part.period - 1000.0) < 10.0) crashTones.push_back(part.start / kRate);
+    }
+    ASSERT_EQ(pictures.size(), 3u);  // three ships lost
+    ASSERT_EQ(crashTones.size(), pictures.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i) EXPECT_NEAR(pictures[i], crashTones[i], kBufferFrames / kRate) << i;
 }
 
 using WavExportTest = WavSinkTest;

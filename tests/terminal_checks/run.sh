@@ -400,7 +400,8 @@ check_suspend_and_resize() {
 }
 
 # Ctrl-P stops the game where it is, says so below the screen, and goes on when pressed
-# again; the pause leaves no trace in the recording.
+# again; the pause leaves no trace in the recording, which replays to the screen on show
+# when the game is ended while paused.
 check_pause_key() {
     local name=paused demo="$work/paused.demo"
     open_window "$name" 80 26
@@ -418,12 +419,19 @@ check_pause_key() {
     else
         fail "Ctrl-P again lets the game go on" "$(screen_of "$name" | tail -2 | tr '\n' '|')"
     fi
+    # Paused again and ended there: the recording replays to the screen on show.
+    "${tmux[@]}" send-keys -t "$name" C-p
+    within 2 shows "$name" "PAUSED" && sleep 0.3
+    screen_of "$name" | head -n 25 | trimmed >"$work/paused-seen.txt"
     "${tmux[@]}" send-keys -t "$name" C-c
-    check_way_out "Ctrl-C after a pause" "$name" 130
-    if "$binary" --replay "$demo" --headless >/dev/null 2>&1; then
-        pass "the recording of a paused game replays headless"
+    check_way_out "Ctrl-C during a pause" "$name" 130
+    "$binary" --replay "$demo" --headless 2>&1 | sed -n '/^screen$/,/^attributes$/p' | sed '1d;$d' | trimmed \
+        >"$work/paused-replayed.txt"
+    if cmp -s "$work/paused-seen.txt" "$work/paused-replayed.txt"; then
+        pass "the recording of a paused game replays to the screen on show"
     else
-        fail "the recording of a paused game replays headless" "$("$binary" --replay "$demo" --headless 2>&1 | head -1)"
+        fail "the recording of a paused game replays to the screen on show" \
+            "$(diff "$work/paused-seen.txt" "$work/paused-replayed.txt" | head -5 | tr '\n' '|')"
     fi
 }
 

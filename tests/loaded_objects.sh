@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The shared objects that runs without a terminal really load, as the dynamic loader
+# reports them (LD_DEBUG=files): a headless, traced replay and a cast export load no
+# module and no device, picture or sound-file library; a WAV export loads the file
+# writers' module and still no device library.
+#
+# Usage: tests/loaded_objects.sh path/to/nova-gate path/to/demo
+set -uo pipefail
+
+if (($# != 2)) || [ ! -x "$1" ] || [ ! -f "$2" ]; then
+    echo "usage: $0 path/to/nova-gate path/to/demo" >&2
+    exit 2
+fi
+binary=$1
+demo=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+devices='SDL|ncurses|tinfo|X11|xcb|wayland|pulse|asound|nova-gate-live'
+files='png|sndfile|FLAC|vorbis|opus|mpg123|mp3lame|nova-gate-files'
+
+# The objects loaded by a run (one line each), or nothing when the loader said nothing.
+loaded() {
+    LD_DEBUG=files "$binary" "$@" 2>&1 >/dev/null | sed -n 's/.*file=\([^ ]*\) .*/\1/p' | sort -u
+}
+check() {  # label forbidden-pattern required-pattern arguments...
+    local label=$1 forbidden=$2 required=$3 objects
+    shift 3
+    objects=$(loaded "$@")
+    if ! grep -q 'libc\.so' <<<"$objects"; then
+        echo "FAIL  $label: the loader reported nothing"
+        failed=1
+    elif grep -Eq "$forbidden" <<<"$objects" || ! grep -Eq "$required" <<<"$objects"; then
+        echo "FAIL  $label: $(tr '\n' ' ' <<<"$objects")"
+        failed=1
+    else
+        echo "ok    $label"
+    fi
+}
+
+check "a headless traced replay loads no module" "$devices|$files" 'libc' --replay "$demo" --headless --trace
+check "a cast export loads no module" "$devices|$files" 'libc' --replay "$demo" --export-cast "$work/run.cast"
+check "a WAV export loads the file writers and no device" "$devices" 'nova-gate-files' \
+    --replay "$demo" --export-wav "$work/run.wav"
+exit "$failed"
