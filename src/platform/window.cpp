@@ -171,6 +171,7 @@ private:
     bool takeScreen();
     void send(int row, int firstColumn, int lastColumn);
     void take(const SDL_Event& event);
+    void takeWindowEvent(Uint8 what);
     void takeKeyDown(const SDL_KeyboardEvent& key);
     void takeAll();
     void waitForDisplay(std::optional<std::chrono::nanoseconds> until);
@@ -339,18 +340,24 @@ void WindowFrontEnd::Window::send(int row, int firstColumn, int lastColumn) {
 void WindowFrontEnd::Window::take(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT: pending.interruptSignal = SIGINT; break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) pending.interruptSignal = SIGINT;
-            // Resized (a new surface), uncovered or restored: draw it all again.
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) screen = nullptr;
-            redraw = true;
-            break;
+        case SDL_WINDOWEVENT: takeWindowEvent(event.window.event); break;
         case SDL_KEYDOWN: takeKeyDown(event.key); break;
         case SDL_TEXTINPUT:
             if (std::exchange(textTaken, false)) break;
             if (const auto press = textTyped(event.text.text)) pending.presses.push_back(*press);
             break;
         default: break;  // the signal watcher's wake-up: readInput() looks at the flags
+    }
+}
+
+void WindowFrontEnd::Window::takeWindowEvent(Uint8 what) {
+    switch (what) {
+        case SDL_WINDOWEVENT_CLOSE: pending.interruptSignal = SIGINT; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: screen = nullptr; [[fallthrough]];  // a new surface
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: redraw = true; break;  // the picture may be gone: all of it again
+        default: break;  // the pointer or the focus came or went: nothing to draw
     }
 }
 
