@@ -7,16 +7,20 @@
 # order, pitch and length (tools/nova-listen). It states the time from a tone's request
 # to its first sample, measured from when the server saw the game's stream appear.
 # Runs in real time, about ten seconds. Exits 77 when pulseaudio, parec or tmux is missing.
+# With `--window` the game plays in its window, on an X server of the check's own (Xvfb).
 #
-# Usage: tests/audio_checks/pulse.sh path/to/nova-gate path/to/nova-listen
+# Usage: tests/audio_checks/pulse.sh path/to/nova-gate path/to/nova-listen [--window]
 set -uo pipefail
 source "$(dirname "$0")/../check_helpers.sh"  # within
 
-if (($# != 2)) || [ ! -x "$1" ] || [ ! -x "$2" ]; then
-    echo "usage: $0 path/to/nova-gate path/to/nova-listen" >&2
+if (($# < 2 || $# > 3)) || [ ! -x "$1" ] || [ ! -x "$2" ] || { (($# == 3)) && [ "$3" != --window ]; }; then
+    echo "usage: $0 path/to/nova-gate path/to/nova-listen [--window]" >&2
     exit 2
 fi
-for tool in pulseaudio pactl parec tmux; do
+front_end=${3:---terminal}
+tools=(pulseaudio pactl parec tmux)
+[ "$front_end" = --window ] && tools+=(Xvfb)
+for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 binary=$(realpath "$1")
@@ -74,8 +78,15 @@ appeared() { grep -m 1 "'new' on $1" "$work/events" | cut -d ' ' -f 1; }
 has_appeared() { [ -n "$(appeared "$1")" ]; }
 within 5 has_appeared source-output || fail "the recording did not start"
 
+display=""
+if [ "$front_end" = --window ]; then
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    pids+=($!)
+    within 10 test -s "$work/display" || fail "Xvfb did not start"
+    display=":$(cat "$work/display")"
+fi
 "${tmux[@]}" new-session -d -x 80 -y 25 \
-    "env SDL_AUDIODRIVER=pulseaudio PULSE_SERVER='$PULSE_SERVER' '$binary' --replay '$demo'; echo \$? >'$work/status'"
+    "env DISPLAY='$display' SDL_AUDIODRIVER=pulseaudio PULSE_SERVER='$PULSE_SERVER' '$binary' --replay '$demo' $front_end; echo \$? >'$work/status'"
 within 5 has_appeared sink-input || fail "the game's sound never reached the server"
 sleep 1
 echo "the server's latency of the game's stream:" \
