@@ -15,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -135,6 +136,7 @@ struct WindowFrontEnd::Window {
     Uint32 wakeEvent = 0;
     SignalWatcher watcher;  // where the display cannot be waited on directly
     std::optional<X11Display> x11;  // where it can
+    struct sigaction brokenPipeBefore {};
     bool signalsInstalled = false;
     bool videoStarted = false;
 
@@ -176,6 +178,7 @@ private:
     void takeAll();
     void waitForDisplay(std::optional<std::chrono::nanoseconds> until);
     bool inputWaiting() const;
+    bool displayLost() const { return x11 && x11DisplayLost(); }
     void obey(WindowAction action);
     void savePicture();
     void updateTitle();
@@ -187,6 +190,10 @@ std::optional<std::string> WindowFrontEnd::Window::start() {
     // Our handlers, not SDL's, so every ending signal ends the run in order.
     if (!installTerminalSignals()) return std::string("cannot create a pipe for the signals");
     signalsInstalled = true;
+    // A display that went away fails its writes instead of ending the program.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &brokenPipeBefore);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window's pixels go straight to the display (shared memory on X11): a few changed
     // rows a frame cost far less than a whole picture through OpenGL, above all where
@@ -207,6 +214,7 @@ std::optional<std::string> WindowFrontEnd::Window::start() {
     showIcon();
     if (!takeScreen()) return sdlProblem("cannot draw in the window");
     x11 = x11DisplayOf(window);
+    if (x11) surviveLossOf(*x11);
     if (!x11) {
         wakeEvent = SDL_RegisterEvents(1);
         if (wakeEvent == static_cast<Uint32>(-1) || !watcher.start(wakeEvent))
@@ -218,13 +226,22 @@ std::optional<std::string> WindowFrontEnd::Window::start() {
 
 void WindowFrontEnd::Window::finish() {
     watcher.stop();
+    if (displayLost()) {
+        // Xlib cannot talk to it any more: SDL's window and video are left as they are.
+        std::fprintf(stderr, "nova-gate: the display went away; the game ended as on a hang-up\n");
+        window = nullptr;
+        videoStarted = false;
+    }
     if (source != nullptr) SDL_FreeSurface(source);
     if (window != nullptr) SDL_DestroyWindow(window);  // and its surface
     source = screen = nullptr;
     window = nullptr;
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted = false;
-    if (signalsInstalled) removeTerminalSignals();
+    if (signalsInstalled) {
+        removeTerminalSignals();
+        sigaction(SIGPIPE, &brokenPipeBefore, nullptr);
+    }
     signalsInstalled = false;
 }
 
@@ -253,6 +270,7 @@ bool WindowFrontEnd::Window::pictureChanged(const Console& console, BlinkPhase p
 
 void WindowFrontEnd::Window::present(const Console& console) {
     lastConsole = &console;
+    if (displayLost()) return;
     const BlinkPhase phase = blinkPhaseAt(monotonicNow());
     if (!pictureChanged(console, phase)) return;
     shownRevision = console.revision();
@@ -402,6 +420,7 @@ void WindowFrontEnd::Window::savePicture() {
 
 // One look at the display for all that arrived (each SDL_PollEvent would look again).
 void WindowFrontEnd::Window::takeAll() {
+    if (displayLost()) return;
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) take(event);
@@ -409,7 +428,7 @@ void WindowFrontEnd::Window::takeAll() {
 
 bool WindowFrontEnd::Window::inputWaiting() const {
     return !pending.presses.empty() || !pending.controls.empty() || pending.interruptSignal != 0 ||
-           terminalStopSignal() != 0;
+           terminalStopSignal() != 0 || displayLost();
 }
 
 FrontEndInput WindowFrontEnd::Window::readInput() {
@@ -419,6 +438,7 @@ FrontEndInput WindowFrontEnd::Window::readInput() {
     if (std::exchange(displaySpoke, false)) takeAll();
     FrontEndInput input = std::exchange(pending, {});
     if (input.interruptSignal == 0) input.interruptSignal = terminalStopSignal();
+    if (input.interruptSignal == 0 && displayLost()) input.interruptSignal = SIGHUP;  // as a terminal that hung up
     // Stopped (Ctrl-Z in the shell that started it) and continued.
     input.resumed = takeTerminalResume();
     if (input.resumed) input.stoodStill = takeTerminalStoodStill();
@@ -429,7 +449,7 @@ void WindowFrontEnd::Window::waitUntil(const Console& console, std::optional<std
     for (;;) {
         present(console);
         // Events the display sent with its answer to a present wait in Xlib, not on the socket.
-        if (x11 && x11EventsWaiting(*x11)) takeAll();
+        if (x11 && !displayLost() && x11EventsWaiting(*x11)) takeAll();
         if (inputWaiting()) return;
         auto now = monotonicNow();
         if (!notice.empty() && now >= noticeUntil) {
@@ -482,6 +502,7 @@ void WindowFrontEnd::Window::showStatus(std::string_view text) {
 }
 
 void WindowFrontEnd::Window::updateTitle() {
+    if (displayLost()) return;
     std::string title = kTitle;
     for (const std::string* part : {&status, &notice})
         if (!part->empty()) title += " - " + *part;

@@ -19,4 +19,10 @@ std::optional<X11Display> x11DisplayOf(SDL_Window* window);
 // Whether events wait: those already read with an answer to a request, or on the socket.
 bool x11EventsWaiting(const X11Display& display);
 
+// From now on a lost connection (the server ended, the session closed) marks the display
+// lost instead of ending the program, so that the game can end its run in order and keep
+// its demo. Xlib cannot use the connection again: nothing may draw or look at it after.
+void surviveLossOf(const X11Display& display);
+bool x11DisplayLost();
+
 }  // namespace nova

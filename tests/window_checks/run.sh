@@ -159,6 +159,27 @@ else
         fail "--window without a display: status $status, '$message'"
     fi
 fi
+# The display goes away in the middle of a game (the session ended): the game ends as on a
+# hang-up, its demo finished.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display2" 2>/dev/null &
+second=$!
+within 10 test -s "$work/display2"
+(DISPLAY=":$(cat "$work/display2")" "$binary" --window --record "$work/lost.demo" </dev/null >/dev/null 2>"$work/lost.err"
+    echo $? >"$work/lost.status") 2>/dev/null &  # not the shell's word on the signal
+if DISPLAY=":$(cat "$work/display2")" within 10 xdotool search --sync --onlyvisible --name '^NOVA-GATE' >/dev/null 2>&1; then
+    DISPLAY=":$(cat "$work/display2")" xdotool key 1
+    sleep 0.5
+fi
+kill "$second"
+within 5 test -s "$work/lost.status"
+status=$(cat "$work/lost.status" 2>/dev/null)
+if [ "$status" = 129 ] && [ "$(wc -l <"$work/lost.err")" = 1 ] && grep -q 'CUT:' "$work/lost.demo" &&
+    "$binary" --replay "$work/lost.demo" --headless >/dev/null; then
+    pass "a display that goes away ends the game as a hang-up, its demo kept and replayable"
+else
+    fail "a display that went away: status $status, '$(cat "$work/lost.err")'"
+fi
+
 echo "an earlier game" >"$work/kept.demo"
 message=$(DISPLAY=":$(($(cat "$work/display") + 1))" "$binary" --record "$work/kept.demo" 2>&1 </dev/null)
 status=$?
