@@ -22,11 +22,13 @@ std::uint32_t realTimeOfDayTicks() {
     return ticks > kMaxTimeOfDayTicks ? kMaxTimeOfDayTicks : ticks;
 }
 
-void RealClock::sleepUntil(std::chrono::nanoseconds deadline) {
+void sleepUntilMonotonic(std::chrono::nanoseconds deadline) {
     const timespec at{static_cast<time_t>(deadline / std::chrono::seconds(1)),
                       static_cast<long>((deadline % std::chrono::seconds(1)).count())};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) != 0 && monotonicNow() < deadline) {
     }
 }
+
+void RealClock::sleepUntil(std::chrono::nanoseconds deadline) { sleepUntilMonotonic(deadline); }
 
 }  // namespace nova

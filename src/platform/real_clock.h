@@ -12,6 +12,9 @@ namespace nova {
 // Nanoseconds on the monotonic clock.
 std::chrono::nanoseconds monotonicNow();
 
+// Sleeps until `deadline` on the monotonic clock, signals or not.
+void sleepUntilMonotonic(std::chrono::nanoseconds deadline);
+
 // Clock ticks since local midnight, from the real clock.
 std::uint32_t realTimeOfDayTicks();
 

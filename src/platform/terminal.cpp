@@ -24,6 +24,7 @@
 #include "console/cp437.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_look.h"
+#include "platform/poll_until.h"
 #include "platform/terminal_painter.h"
 #include "platform/real_clock.h"
 #include "platform/terminal_signals.h"
@@ -65,12 +66,7 @@ struct Activity {
 // Waits for a key, a handler's wake-up or `until` (none: no time limit).
 Activity waitForActivity(std::optional<std::chrono::nanoseconds> until) {
     std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {terminalWakeDescriptor(), POLLIN, 0}}};
-    timespec timeout{};
-    if (until) {
-        const auto left = std::max(*until - monotonicNow(), std::chrono::nanoseconds::zero());
-        timeout = {static_cast<time_t>(left / std::chrono::seconds(1)), static_cast<long>((left % std::chrono::seconds(1)).count())};
-    }
-    if (ppoll(watched.data(), watched.size(), until ? &timeout : nullptr, nullptr) <= 0) return {};  // timeout or a signal
+    if (pollUntil(watched, until) <= 0) return {};  // timeout or a signal
     if ((watched[1].revents & POLLIN) != 0) drainTerminalWakes();
     return {(watched[0].revents & POLLIN) != 0, (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0};
 }

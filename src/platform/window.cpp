@@ -1,14 +1,14 @@
 // The window through SDL2. Owns SDL's video, the window, the renderer's picture and the
-// copy of the cells drawn in it (so only the cells that changed are drawn again, and only
-// their rows are sent to the display, which keeps a minute of play cheap),
-// the title that carries the status, and a small thread that turns the ending signals
-// into an SDL event so that a wait for events also wakes for them.
+// copy of the cells drawn in it (so only the cells that changed are drawn again, and one
+// rectangle around them goes to the display, which keeps a minute of play cheap), and the
+// title that carries the status. On X11 it waits on the server's connection and the signal
+// pipe itself; elsewhere a small thread turns the ending signals into an SDL event, so that
+// SDL's wait for events also wakes for them.
 #include "platform/window.h"
 
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +25,7 @@
 #include "platform/app_icon.h"
 #include "platform/cp437_font.h"
 #include "platform/png_file.h"
+#include "platform/poll_until.h"
 #include "platform/real_clock.h"
 #include "platform/terminal_signals.h"
 #include "platform/vga_renderer.h"
@@ -116,13 +117,6 @@ private:
     std::array<int, 2> quit_{-1, -1};
     std::thread thread_;
 };
-
-void sleepUntil(std::chrono::nanoseconds deadline) {
-    const timespec until{static_cast<time_t>(deadline / std::chrono::seconds(1)),
-                         static_cast<long>((deadline % std::chrono::seconds(1)).count())};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
-}
 
 }  // namespace
 
@@ -468,7 +462,7 @@ void WindowFrontEnd::Window::waitUntil(const Console& console, std::optional<std
         const auto left = until ? *until - now : std::chrono::nanoseconds::zero();
         if (until && left < std::chrono::milliseconds(1)) {
             // SDL waits in whole milliseconds; the rest of one is slept exactly.
-            sleepUntil(*until);
+            sleepUntilMonotonic(*until);
             continue;
         }
         SDL_Event event;
@@ -485,12 +479,7 @@ void WindowFrontEnd::Window::waitUntil(const Console& console, std::optional<std
 // the system, where SDL's own wait looks at the display several times over.
 void WindowFrontEnd::Window::waitForDisplay(std::optional<std::chrono::nanoseconds> until) {
     std::array<pollfd, 2> watched{{{x11->descriptor, POLLIN, 0}, {terminalWakeDescriptor(), POLLIN, 0}}};
-    timespec timeout{};
-    if (until) {
-        const auto left = std::max(*until - monotonicNow(), std::chrono::nanoseconds::zero());
-        timeout = {static_cast<time_t>(left / std::chrono::seconds(1)), static_cast<long>((left % std::chrono::seconds(1)).count())};
-    }
-    if (ppoll(watched.data(), watched.size(), until ? &timeout : nullptr, nullptr) <= 0) return;
+    if (pollUntil(watched, until) <= 0) return;
     if ((watched[1].revents & POLLIN) != 0) drainTerminalWakes();
     if ((watched[0].revents & POLLIN) != 0) takeAll();
 }

@@ -11,7 +11,7 @@
 #
 # Usage: tests/audio_checks/pulse.sh path/to/nova-gate path/to/nova-listen [--window]
 set -uo pipefail
-source "$(dirname "$0")/../check_helpers.sh"  # within
+source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools
 
 if (($# < 2 || $# > 3)) || [ ! -x "$1" ] || [ ! -x "$2" ] || { (($# == 3)) && [ "$3" != --window ]; }; then
     echo "usage: $0 path/to/nova-gate path/to/nova-listen [--window]" >&2
@@ -20,9 +20,7 @@ fi
 front_end=${3:---terminal}
 tools=(pulseaudio pactl parec tmux)
 [ "$front_end" = --window ] && tools+=(Xvfb)
-for tool in "${tools[@]}"; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+require_tools "pulseaudio pulseaudio-utils tmux xvfb" "${tools[@]}"
 binary=$(realpath "$1")
 listen=$(realpath "$2")
 demos=$(cd "$(dirname "$0")/../../demos" && pwd)

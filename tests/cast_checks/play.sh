@@ -8,18 +8,13 @@
 #
 # Usage: tests/cast_checks/play.sh path/to/nova-gate path/to/demos [demo ...]
 set -uo pipefail
-source "$(dirname "$0")/../check_helpers.sh"  # within
+source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools
 
 if (($# < 2)) || [ ! -x "$1" ] || [ ! -d "$2" ]; then
     echo "usage: $0 path/to/nova-gate path/to/demos [demo ...]" >&2
     exit 2
 fi
-for tool in tmux asciinema python3; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (apt-get install tmux asciinema)"
-        exit 77
-    fi
-done
+require_tools "tmux asciinema" tmux asciinema python3
 binary=$(realpath "$1")
 demos=$(realpath "$2")
 shift 2

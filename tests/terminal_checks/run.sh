@@ -7,16 +7,13 @@
 #
 # Usage: tests/terminal_checks/run.sh path/to/nova-gate [check ...]   (default: all)
 set -uo pipefail
-source "$(dirname "$0")/../check_helpers.sh"  # within
+source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools
 
 if (($# < 1)) || [ ! -x "$1" ]; then
     echo "usage: $0 path/to/nova-gate [check ...]" >&2
     exit 2
 fi
-if ! command -v tmux >/dev/null; then
-    echo "skipped: tmux is not installed (apt-get install tmux)"
-    exit 77
-fi
+require_tools tmux tmux
 binary=$(realpath "$1")
 fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
 work=$(mktemp -d)

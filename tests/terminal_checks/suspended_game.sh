@@ -11,16 +11,13 @@
 #
 # Usage: tests/terminal_checks/suspended_game.sh path/to/nova-gate
 set -uo pipefail
-source "$(dirname "$0")/../check_helpers.sh"  # within
+source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools
 
 if (($# != 1)) || [ ! -x "$1" ]; then
     echo "usage: $0 path/to/nova-gate" >&2
     exit 2
 fi
-if ! command -v tmux >/dev/null; then
-    echo "skipped: tmux is not installed (apt-get install tmux)"
-    exit 77
-fi
+require_tools tmux tmux
 binary=$(realpath "$1")
 work=$(mktemp -d)
 # A tmux server of this run's own, its socket in this run's work folder, so that runs side

@@ -8,18 +8,13 @@
 #
 # Usage: tests/window_checks/run.sh path/to/nova-gate path/to/demos
 set -uo pipefail
-source "$(dirname "$0")/../check_helpers.sh"  # within
+source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools
 
 if (($# != 2)) || [ ! -x "$1" ] || [ ! -d "$2" ]; then
     echo "usage: $0 path/to/nova-gate path/to/demos" >&2
     exit 2
 fi
-for tool in Xvfb xdotool xwd convert compare python3; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (apt-get install xvfb xdotool x11-apps imagemagick)"
-        exit 77
-    fi
-done
+require_tools "xvfb xdotool x11-apps imagemagick" Xvfb xdotool xwd convert compare python3
 binary=$(realpath "$1")
 demos=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
