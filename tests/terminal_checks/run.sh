@@ -416,15 +416,20 @@ check_pause_key() {
     else
         fail "Ctrl-P again lets the game go on" "$(screen_of "$name" | tail -2 | tr '\n' '|')"
     fi
-    # Paused again and ended there: the recording replays to the screen on show.
+    # Paused again and ended there: the recording replays to the screen on show. Blinking
+    # text ("STAGE :  1") is there in one half of the blink only, so the screen is taken in
+    # both halves.
     "${tmux[@]}" send-keys -t "$name" C-p
     within 2 shows "$name" "PAUSED" && sleep 0.3
     screen_of "$name" | head -n 25 | trimmed >"$work/paused-seen.txt"
+    sleep 0.3
+    screen_of "$name" | head -n 25 | trimmed >"$work/paused-seen-later.txt"
     "${tmux[@]}" send-keys -t "$name" C-c
     check_way_out "Ctrl-C during a pause" "$name" 130
     "$binary" --replay "$demo" --headless 2>&1 | sed -n '/^screen$/,/^attributes$/p' | sed '1d;$d' | trimmed \
         >"$work/paused-replayed.txt"
-    if cmp -s "$work/paused-seen.txt" "$work/paused-replayed.txt"; then
+    if cmp -s "$work/paused-seen.txt" "$work/paused-replayed.txt" ||
+        cmp -s "$work/paused-seen-later.txt" "$work/paused-replayed.txt"; then
         pass "the recording of a paused game replays to the screen on show"
     else
         fail "the recording of a paused game replays to the screen on show" \
