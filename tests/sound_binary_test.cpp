@@ -35,11 +35,13 @@ TEST(SoundBinaryTest, ReplayIsHeardThroughTheSoundCard) {
     std::filesystem::remove(recording);
     // Three crashes, each 1000 Hz and 260 Hz for a tick and 100 Hz for two, back to back.
     // A crash that comes while the one before still sounds is queued behind it, so the
-    // crashes may run together into one sound.
+    // crashes may run together into one sound. One that comes just after is a sound of its
+    // own: the ruler splits at any silence longer than the tones' own edges (64 samples),
+    // as a loaded machine can leave a few milliseconds between two crashes.
     const double crashLength = measure::subTickSamples(128, kRate);
     const std::pair<std::uint64_t, std::uint16_t> parts[] = {{32, 1193}, {32, 4589}, {64, 11931}};
     int crashes = 0;
-    for (const measure::HeardTone& sound : measure::heardTones(samples, 600)) {
+    for (const measure::HeardTone& sound : measure::heardTones(samples, 64)) {
         const double count = std::round(sound.length() / crashLength);
         // The ruler reads crashes that run together up to 2.5 samples short (the 100 Hz
         // wave of the second ends in another phase); a slow machine makes them run together.
