@@ -7,21 +7,12 @@ cd "$1"
 git rev-parse --is-inside-work-tree >/dev/null 2>&1 || { echo "skipped: not a git checkout"; exit 77; }
 
 readonly limit=$((1024 * 1024))
-failed=0
-while IFS= read -r -d '' file; do
-    case "$file" in
-        core | core.* | */core | */core.*)
-            echo "tracked core dump: $file"
-            failed=1
-            continue
-            ;;
-        docs/screenshots/*) continue ;;
-    esac
-    # Files deleted in the work tree but still tracked are caught by the size of the blob.
-    size=$(git cat-file -s ":$file")
-    if ((size > limit)); then
-        echo "tracked file over 1 MB: $file ($size bytes)"
-        failed=1
-    fi
-done < <(git ls-files -z)
-exit "$failed"
+# Every tracked file's size as the index holds it (a file deleted in the work tree but
+# still tracked counts too), one process for all of them.
+git ls-files --stage | sed 's/^[0-9]* \([0-9a-f]*\) [0-9]*\t/\1 /' |
+    git cat-file --batch-check='%(objectsize) %(rest)' |
+    awk -v limit="$limit" '
+        $2 ~ /(^|\/)core(\.[^\/]*)?$/ { print "tracked core dump: " $2; failed = 1; next }
+        $2 ~ /^docs\/screenshots\// { next }
+        $1 > limit { print "tracked file over 1 MB: " $2 " (" $1 " bytes)"; failed = 1 }
+        END { exit failed }'
