@@ -303,14 +303,18 @@ TEST_F(BinaryTest, DumpAfterEveryPauseAndSameRunSameOutput) {
     EXPECT_NE(first.out.find("pause 5 "), std::string::npos);
 }
 
-// Committed demos replay to their committed traces, so any change to the game shows.
+// Committed demos replay to their committed traces, so any change to the game shows; a
+// demo committed without its trace would check nothing.
 TEST_F(BinaryTest, CommittedDemosReplayToTheirTraces) {
     int checked = 0;
     for (const auto& entry : fs::directory_iterator(NOVA_DEMO_DIR)) {
         if (entry.path().extension() != ".demo") continue;
         fs::path expected = entry.path();
         expected.replace_extension(".trace");
-        if (!fs::exists(expected)) continue;
+        if (!fs::exists(expected)) {
+            ADD_FAILURE() << entry.path() << " has no trace beside it";
+            continue;
+        }
         const Outcome outcome = run("--replay " + entry.path().string() + " --headless --trace");
         EXPECT_EQ(outcome.out, readFile(expected)) << entry.path();
         ++checked;

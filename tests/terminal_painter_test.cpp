@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "console/pc_colour.h"
+#include "platform/terminal.h"
 #include "platform/terminal_painter.h"
 
 namespace nova {
@@ -50,6 +51,31 @@ TEST(TerminalPainterTest, AForgottenScreenIsDrawnWholeAgain) {
     painter.forget();
     const std::string again = painter.frame(console, true);
     EXPECT_EQ(std::count(again.begin(), again.end(), ' '), 2000);
+}
+
+// Terminfo's padding is for tputs to turn into delays; written as it stands it shows as text.
+TEST(WithoutPadding, LeavesOutPaddingAndKeepsAnythingElse) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\x1b[K$<3>", "\x1b[K"},
+        {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"},
+        {"\x1b[m\017$<2>", "\x1b[m\017"},
+        {"$<2.5*/>\x1b[1m$<.5>", "\x1b[1m"},
+        {"$<20/>", ""},
+        {"$5 $< $<> $<x> $<5", "$5 $< $<> $<x> $<5"},
+    };
+    for (const auto& [capability, written] : cases) EXPECT_EQ(withoutPadding(capability), written) << capability;
+}
+
+// vt100's cursor address carries padding: the frames move the cursor without it.
+TEST(TerminalPainterTest, FramesForAPaddedCursorAddressCarryNoPadding) {
+    Console console;
+    TerminalPainter painter(ColourMode::monochrome, false, terminfoCursorMotion("\x1b[%i%p1%d;%p2%dH$<5>"));
+    painter.frame(console, true);
+    console.locate(3, 10);
+    console.printText("AB");
+    const std::string frame = painter.frame(console, true);
+    EXPECT_EQ(frame.find("$<"), std::string::npos) << frame;
+    EXPECT_EQ(frame.rfind("\x1b[3;10H", 0), 0u) << frame;
 }
 
 }  // namespace

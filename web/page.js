@@ -281,12 +281,20 @@
       : 'The game could not be loaded (nova-gate.js is missing).');
     return;
   }
+  // ?demo= takes a path on this page's own server only (/demos/game.demo, demos/game.demo):
+  // an address with a scheme (data:, blob:, http:) or a host is refused, so that a link
+  // cannot make the page play what another site chose. A redirection off the server fails too.
   const demoAddress = new URLSearchParams(location.search).get('demo');
-  if (demoAddress) {
-    fetch(demoAddress).then((response) => {
+  const onThisServer = (address) => !/^[a-z][a-z0-9+.-]*:/i.test(address) &&
+    new URL(address, location.href).origin === location.origin;
+  const shownAddress = (address) => (address.length > 60 ? address.slice(0, 60) + '…' : address);
+  if (demoAddress && !onThisServer(demoAddress)) {
+    fail('The demo ' + shownAddress(demoAddress) + ' is not watched: ?demo= takes a path on this server, such as /demos/game.demo.');
+  } else if (demoAddress) {
+    fetch(demoAddress, { mode: 'same-origin' }).then((response) => {
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
       return response.text();
-    }).then((text) => startRun('replay', text), (error) => fail('The demo ' + demoAddress + ' could not be loaded: ' + error.message));
+    }).then((text) => startRun('replay', text), (error) => fail('The demo ' + shownAddress(demoAddress) + ' could not be loaded: ' + error.message));
   } else {
     startRun('play');
   }

@@ -61,7 +61,6 @@ public:
     void press(KeyPress key);
 
     std::size_t queued() const { return queue_.size(); }
-    bool hasPending() const { return !pending_.empty(); }
 
 private:
     std::string take(KeyPress key);

@@ -20,8 +20,6 @@ constexpr int kCastWidth = Console::kColumns;
 constexpr int kCastHeight = Console::kRows;
 // The terminal the frames are written for.
 constexpr std::string_view kCastTerminal = "xterm-256color";
-// Ends the recording where nothing else is written at its last moment: changes nothing.
-constexpr std::string_view kNothingShown = "\x1b[0m";
 
 constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
 
@@ -137,9 +135,7 @@ void CastSink::show(Console& console, std::chrono::nanoseconds at) {
 void CastSink::ended(HeadlessRig& rig) {
     const auto end = std::max(rig.clock().now(), heldUntil_.value_or(std::chrono::nanoseconds::zero()));
     show(rig.console(), end);
-    const auto lastMicroseconds = cast_.lastMicroseconds();
-    if (!lastMicroseconds || *lastMicroseconds < std::chrono::duration_cast<std::chrono::microseconds>(end).count())
-        cast_.output(end, kNothingShown);
+    cast_.output(end, kTerminalEnd);  // joins the last frame when it comes at the same moment
 }
 
 std::optional<std::string> CastSink::commit() {

@@ -42,11 +42,15 @@ constexpr std::size_t kCells = Console::kRows * Console::kColumns;
 // pass through in cbreak mode (unlike Ctrl-S and Ctrl-Q).
 constexpr int kPauseKey = 0x10;
 
-std::string capability(const char* name) {
+// A capability as terminfo has it, padding and parameters and all.
+std::string rawCapability(const char* name) {
     const char* text = tigetstr(name);
     if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return {};
     return text;
 }
+
+// One that takes no parameters, as the terminal is to receive it.
+std::string capability(const char* name) { return withoutPadding(rawCapability(name)); }
 
 void writeToTerminal(std::string_view text) {
     while (!text.empty()) {
@@ -78,7 +82,7 @@ struct TerminalFrontEnd::Screen {
     bool utf8 = false;
     ColourMode colours = ColourMode::monochrome;
     std::optional<TerminalPainter> painter;  // knows what the terminal shows
-    std::string cursorAddress;               // the terminal's cup, for tiparm
+    TerminalPainter::CursorMotion moveTo;
     std::string clearScreen;
     std::string clearToLineEnd;
     bool foreground = true;  // the terminal is ours: not stopped, not in the background
@@ -108,7 +112,6 @@ private:
     void waitUntilLargeEnough();
     void drawTooSmallMessage();
     std::string statusLine() const;
-    std::string moveTo(int row, int column) const;
 };
 
 namespace {
@@ -157,10 +160,10 @@ std::optional<std::string> TerminalFrontEnd::Screen::start() {
     }
     // The game's screen is painted by our own frames, one write each (terminal_painter.h);
     // ncurses keeps the modes, the keys and the notice of a small terminal.
-    cursorAddress = capability("cup");
+    moveTo = terminfoCursorMotion(rawCapability("cup"));
     clearScreen = capability("clear");
     clearToLineEnd = capability("el");
-    painter.emplace(colours, utf8, [this](int row, int column) { return moveTo(row, column); });
+    painter.emplace(colours, utf8, moveTo);
     foreground = inForeground();
     wrefresh(stdscr);  // the alternate screen, cleared
     if (tigetflag("XT") > 0) titleStatus = "\033]2;";
@@ -323,9 +326,11 @@ std::string TerminalFrontEnd::Screen::statusLine() const {
     return moveTo(Console::kRows + 1, 1) + status.substr(0, static_cast<std::size_t>(getmaxx(stdscr))) + clearToLineEnd;
 }
 
-std::string TerminalFrontEnd::Screen::moveTo(int row, int column) const {
-    const char* text = tiparm(cursorAddress.c_str(), row - 1, column - 1);
-    return text != nullptr ? text : "";
+TerminalPainter::CursorMotion terminfoCursorMotion(std::string cursorAddress) {
+    return [cursorAddress = std::move(cursorAddress)](int row, int column) {
+        const char* text = tiparm(cursorAddress.c_str(), row - 1, column - 1);
+        return text != nullptr ? withoutPadding(text) : std::string();
+    };
 }
 
 std::optional<std::string> TerminalFrontEnd::unavailableReason() {

@@ -8,8 +8,13 @@
 #include <string>
 
 #include "platform/front_end.h"
+#include "platform/terminal_painter.h"
 
 namespace nova {
+
+// The cursor address of a terminfo entry (its cup, parameters and padding as terminfo
+// writes them) filled in for a row and column, without its padding.
+TerminalPainter::CursorMotion terminfoCursorMotion(std::string cursorAddress);
 
 class TerminalFrontEnd final : public FrontEnd {
 public:

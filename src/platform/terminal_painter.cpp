@@ -1,12 +1,34 @@
 #include "platform/terminal_painter.h"
 
+#include <cctype>
+
 #include "console/cp437.h"
 
 namespace nova {
 
 namespace {
+
 constexpr const char* kDefaultColours = "\x1b[0m";
+
+bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// Where the padding that starts at `at` ends: a delay in milliseconds, maybe with tenths,
+// then '*' (per line affected) and '/' (mandatory) in any order, and '>'. `at` itself when
+// no padding starts there: tputs also writes anything else after a '$' as it stands.
+std::size_t paddingEnd(std::string_view text, std::size_t at) {
+    if (text.substr(at, 2) != "$<") return at;
+    std::size_t end = at + 2;
+    const std::size_t numberStart = end;
+    while (end < text.size() && isDigit(text[end])) ++end;
+    if (end < text.size() && text[end] == '.') ++end;
+    while (end < text.size() && isDigit(text[end])) ++end;
+    if (end == numberStart || (end == numberStart + 1 && text[numberStart] == '.')) return at;
+    while (end < text.size() && (text[end] == '*' || text[end] == '/')) ++end;
+    if (end == text.size() || text[end] != '>') return at;
+    return end + 1;
 }
+
+}  // namespace
 
 TerminalPainter::TerminalPainter(ColourMode mode, bool utf8, CursorMotion moveTo)
     : mode_(mode), utf8_(utf8), moveTo_(std::move(moveTo)) {}
@@ -45,6 +67,20 @@ void TerminalPainter::appendCell(std::string& out, const Cell& cell) {
     } else {
         out += asciiStandIn(cell.glyph);
     }
+}
+
+std::string withoutPadding(std::string_view capability) {
+    std::string out;
+    out.reserve(capability.size());
+    for (std::size_t at = 0; at < capability.size();) {
+        const std::size_t end = paddingEnd(capability, at);
+        if (end != at) {
+            at = end;
+        } else {
+            out += capability[at++];
+        }
+    }
+    return out;
 }
 
 std::string xtermMoveTo(int row, int column) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "platform/terminal_look.h"
@@ -42,6 +43,11 @@ private:
     bool blinking_ = false;
     std::optional<CellStyle> style_;  // the terminal's current style within a frame
 };
+
+// A terminfo string as a terminal wants it written: without the padding ("$<5>", "$<2*>",
+// "$<20/>") that tputs turns into delays. Padding was for terminals on slow serial lines;
+// written as it stands, it shows on the screen as text.
+std::string withoutPadding(std::string_view capability);
 
 // xterm's cursor address, "ESC [ row ; column H": what asciicast players understand.
 std::string xtermMoveTo(int row, int column);

@@ -341,6 +341,25 @@ check('a malformed demo is named on the page', async () => {
   assert(/line 2/.test(shown) && /ZZZ/.test(shown), `the message was: "${shown}"`);
 });
 
+check('?demo= takes a path on this server only, and says so of any other address', async () => {
+  const otherOrigin = server.origin.replace('127.0.0.1', 'localhost');
+  const refused = ['data:text/plain,@11%209', 'blob:' + server.origin + '/0b6a4c52-9a3e-4c39-8c0e-7d4a5e1f2b3c',
+    otherOrigin + '/demos/title_to_stage.demo', otherOrigin.replace('http:', '') + '/demos/title_to_stage.demo',
+    '/\\' + otherOrigin.replace('http://', '') + '/demos/title_to_stage.demo'];
+  for (const address of refused) {
+    const page = await openPage('?demo=' + encodeURIComponent(address));
+    await until(page, () => window.novaGate.phase === 'failed', `the refusal of ${address}`, 10000);
+    const shown = await page.$eval('#message', (element) => (element.hidden ? '' : element.textContent));
+    const mode = await page.evaluate(() => window.novaGate.mode);
+    await page.close();
+    assert(/takes a path on this server/.test(shown) && mode !== 'replay', `${address}: the message was "${shown}", mode ${mode}`);
+  }
+  const expected = nativeEnd(path.join(demoDir, 'title_to_stage.demo'));
+  const { page, result } = await replayOnPage('demos/title_to_stage.demo', 60000);
+  await page.close();
+  assert(result.hash === expected.hash, `the relative path demos/title_to_stage.demo ended on ${result.hash}, not ${expected.hash}`);
+});
+
 check('a browser without WebAssembly is told so', async () => {
   const page = await openPage('', () => { delete window.WebAssembly; });
   const shown = await page.$eval('#message', (element) => (element.hidden ? '' : element.textContent));
@@ -350,7 +369,8 @@ check('a browser without WebAssembly is told so', async () => {
 
 let passed = 0;
 let failed = 0;
-for (const { name, run } of checks) {
+// PAGE_CHECK=TEXT runs only the checks whose name holds TEXT.
+for (const { name, run } of checks.filter((c) => c.name.includes(process.env.PAGE_CHECK || ''))) {
   const started = Date.now();
   try {
     await run();

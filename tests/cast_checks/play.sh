@@ -6,6 +6,9 @@
 # 256-colour terminal the cast is written for. Needs tmux, asciinema and python3 (exits
 # 77, skipped, without them).
 #
+# Played into a window one row taller, a cast leaves the cursor shown on the row below
+# the picture, where the shell's prompt comes next.
+#
 # Usage: tests/cast_checks/play.sh path/to/nova-gate path/to/demos [demo ...]
 set -uo pipefail
 source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools
@@ -65,4 +68,25 @@ for demo in "$@"; do
         failed=1
     fi
 done
+
+# The first demo's cast again, in 80 x 26: the picture stays whole, the cursor shows on row 26.
+demo=$1
+"${tmux[@]}" new-session -d -s below -x 80 -y 26 \
+    "asciinema play -i 0.01 -s 10 '$work/$demo.cast'; touch '$work/played-below'; sleep 600"
+if ! within 120 test -e "$work/played-below"; then
+    echo "FAIL $demo in 80 x 26: asciinema did not finish playing"
+    failed=1
+else
+    cursor=$("${tmux[@]}" display -p -t below '#{cursor_flag} #{cursor_y} #{cursor_x}')
+    "${tmux[@]}" capture-pane -p -e -N -t below >"$work/below.screen"
+    if [ "$cursor" != "1 25 0" ]; then
+        echo "FAIL $demo in 80 x 26: the cursor (shown, row, column from 0) is $cursor, not 1 25 0"
+        failed=1
+    elif ! python3 "$here/compare_screen.py" "$work/below.screen" "$work/$demo.final"; then
+        echo "FAIL $demo in 80 x 26: the picture above the cursor is not the final screen"
+        failed=1
+    else
+        echo "ok   $demo in 80 x 26: the cast ends with the cursor shown below the picture"
+    fi
+fi
 exit "$failed"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Terminal checks: plays the real program in tmux, on a private tmux server, and checks
 # what the player sees and how the terminal is left on every way out: Ctrl-C, SIGTERM,
-# SIGHUP, Ctrl-Z and fg, a terminal too small, no audio device, a recording cut short.
+# SIGHUP, Ctrl-Z and fg, a terminal too small, no audio device, a recording cut short, a
+# terminal whose terminfo carries padding.
 # Needs tmux (exits 77, skipped, without it); no X, no sound server. Prints one line per
 # check and a closing count; exits non-zero when any check fails.
 #
@@ -489,10 +490,31 @@ check_instant_hold() {
     fi
 }
 
+# vt100's terminfo strings carry padding ("$<5>" after its cursor address): a delay for
+# tputs on a slow line, and text on the screen when written as it stands.
+check_padded_terminal() {
+    local name=vt100 label="TERM=vt100: the game plays and leaves with no terminfo padding shown"
+    open_window "$name" 80 25
+    "${tmux[@]}" pipe-pane -t "$name" -o "cat >> $(printf %q "$work/output-of-$name")"
+    start_game "$name" env TERM=vt100 "$binary" --mute
+    if ! within 10 shows "$name" "SETUP : ENTER SPEED (1-9)" || ! "${tmux[@]}" send-keys -t "$name" 1 ||
+        ! within 5 shows "$name" "SPACE LIFE:"; then
+        fail "$label" "the game did not reach the meteor field: $(screen_of "$name" | grep -v '^$' | head -2 | tr '\n' '|')"
+        return
+    fi
+    "${tmux[@]}" send-keys -t "$name" C-c
+    check_way_out "Ctrl-C in a vt100 terminal" "$name" 130
+    if grep -qF '$<' "$work/output-of-$name"; then
+        fail "$label" "$(grep -oaF '$<' "$work/output-of-$name" | wc -l) padding marks written"
+    else
+        pass "$label"
+    fi
+}
+
 checks=("${@:2}")
 ((${#checks[@]})) || checks=(check_play check_interrupts check_suspend check_small_terminal check_silent_pace
     check_recording check_other_signals check_refused_at_start check_suspend_and_resize check_pause_key
-    check_replay_controls check_instant_hold)
+    check_replay_controls check_instant_hold check_padded_terminal)
 for check in "${checks[@]}"; do "$check"; done
 
 echo "terminal-checks: $passed passed, $failed failed"
