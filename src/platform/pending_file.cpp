@@ -21,17 +21,6 @@ constexpr int kMaxLinksFollowed = 40;  // as many as the system itself follows
 
 std::string lastSystemError() { return std::strerror(errno); }
 
-// What a file that is not a regular one is, for the message that refuses it; a pipe
-// reached through a link of /proc (/dev/stdout, say) has no name.
-const char* kindOf(mode_t mode, const std::string& path) {
-    struct stat named {};
-    if (S_ISFIFO(mode)) return ::lstat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode) ? "a named pipe" : "a pipe";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "something else";
-}
-
 // The name a chain of links ends at (a name that is not a link, or no file yet), or the
 // system's error.
 std::variant<std::string, int> lastNameOfLinks(std::string path) {
@@ -47,6 +36,21 @@ std::variant<std::string, int> lastNameOfLinks(std::string path) {
         path = next.is_absolute() ? next.string() : (std::filesystem::path(path).parent_path() / next).string();
     }
     return ELOOP;
+}
+
+// What a file that is not a regular one is, for the message that refuses it; a pipe
+// reached through a link of /proc (/dev/stdout, say) has no name.
+const char* kindOf(mode_t mode, const std::string& path) {
+    struct stat named {};
+    if (S_ISFIFO(mode)) {
+        const auto name = lastNameOfLinks(path);
+        const auto* found = std::get_if<std::string>(&name);
+        return found != nullptr && ::lstat(found->c_str(), &named) == 0 && S_ISFIFO(named.st_mode) ? "a named pipe" : "a pipe";
+    }
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "something else";
 }
 
 bool sameFile(const struct stat& one, const struct stat& other) {
