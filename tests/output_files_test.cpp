@@ -122,13 +122,23 @@ TEST_F(OutputFilesTest, StandardOutputInAFileGetsTheExport) {
     EXPECT_EQ(filesLeft(), std::vector<std::string>{"stdout"});
 }
 
-TEST_F(OutputFilesTest, AReplacedFileKeepsItsMode) {
+// And, run by root, its owner: another user's file stays theirs.
+TEST_F(OutputFilesTest, AReplacedFileKeepsItsModeAndOwner) {
+    constexpr uid_t kSomeoneElse = 65534;
     const fs::path path = dir / "private.cast";
     std::ofstream(path) << "an older file";
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(path.c_str(), kSomeoneElse, kSomeoneElse), 0);
+    }
     EXPECT_EQ(exportTo(path.string(), "new"), std::nullopt);
     EXPECT_EQ(readText(path), "new");
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, root ? kSomeoneElse : ::geteuid());
+    EXPECT_EQ(status.st_gid, root ? kSomeoneElse : ::getegid());
 }
 
 // A file size limit makes the write fail, which is reported; it does not end the program.
