@@ -12,6 +12,7 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -194,6 +195,7 @@ TEST_F(OutputFilesTest, AFileSizeLimitDoesNotStopTheGame) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         int result = 0;
+        std::signal(SIGXFSZ, SIG_DFL);  // as the program starts, whatever tests ran before
         installTerminalSignals();
         const rlimit limit{kLimit, RLIM_INFINITY};
         ::setrlimit(RLIMIT_FSIZE, &limit);
