@@ -87,6 +87,17 @@ TEST_F(PngFileTest, AFullDiskIsReported) {
     EXPECT_NE(problem->find("No space left on device"), std::string::npos) << *problem;
 }
 
+// A write that fails inside the picture, not at its last flush, still says why.
+TEST_F(PngFileTest, AFailedWriteSaysTheSystemsReason) {
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    const auto problem = writePng(full, corners());
+    std::fclose(full);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_NE(problem->find("No space left on device"), std::string::npos) << *problem;
+}
+
 TEST_F(PngFileTest, ReadingSomethingElseIsAProblem) {
     const std::string path = (dir / "text.png").string();
     std::ofstream(path) << "not a picture";

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -30,6 +30,8 @@ private:
     int fd_;
 };
 
+constexpr const char* kTooLarge = "it is larger than 256 MiB";
+
 // The whole file, or nothing with the reason in `why`.
 std::optional<std::string> readWholeFile(const std::string& path, std::string& why) {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -39,8 +41,14 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& w
     }
     std::string text;
     struct stat info {};
-    if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode))  // one allocation, not a growing one
-        text.reserve(std::min(static_cast<std::size_t>(info.st_size), kMaxDemoFileBytes));
+    if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+        // A file says its size: one too large is refused unread. A pipe is read up to the limit.
+        if (static_cast<std::uintmax_t>(info.st_size) > kMaxDemoFileBytes) {
+            why = kTooLarge;
+            return std::nullopt;
+        }
+        text.reserve(static_cast<std::size_t>(info.st_size));  // one allocation, not a growing one
+    }
     char buffer[1 << 16];
     for (;;) {
         const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
@@ -51,7 +59,7 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& w
             return std::nullopt;
         }
         if (text.size() + static_cast<std::size_t>(got) > kMaxDemoFileBytes) {
-            why = "it is larger than 256 MiB";
+            why = kTooLarge;
             return std::nullopt;
         }
         text.append(buffer, static_cast<std::size_t>(got));

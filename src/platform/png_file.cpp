@@ -4,24 +4,38 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/pending_file.h"
 #include "platform/printable.h"
 
 namespace nova {
 
+// Encoded in memory and written here, not by libpng: its write error says only "Write
+// Error", where the system says why (a full disk, a file size limit).
 std::optional<std::string> writePng(std::FILE* file, const RgbaImage& image) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGBA;
-    if (png_image_write_to_stdio(&png, file, 0, image.pixels.data(), 0, nullptr) == 0) {
+    png_alloc_size_t size = 0;
+    std::vector<unsigned char> encoded;
+    bool done = png_image_write_get_memory_size(png, size, 0, image.pixels.data(), 0, nullptr) != 0;
+    if (done) {
+        encoded.resize(size);
+        done = png_image_write_to_memory(&png, encoded.data(), &size, 0, image.pixels.data(), 0, nullptr) != 0;
+    }
+    if (!done) {
         std::string problem = png.message;
         png_image_free(&png);
         return problem;
     }
-    if (std::fflush(file) != 0 || std::ferror(file)) return std::string(std::strerror(errno));
+    encoded.resize(size);
+    errno = 0;
+    if (std::fwrite(encoded.data(), 1, encoded.size(), file) != encoded.size() || std::fflush(file) != 0 ||
+        std::ferror(file))
+        return std::string(std::strerror(errno != 0 ? errno : EIO));
     return std::nullopt;
 }
 

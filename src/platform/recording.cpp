@@ -7,21 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/pending_file.h"
 #include "platform/printable.h"
 
 namespace nova {
 
 namespace {
-
-// What a file that is not a regular one is, for the message that refuses it.
-const char* kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISFIFO(mode)) return "a named pipe";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
 
 std::string refusal(const std::string& path, const std::string& reason) {
     return "cannot record to '" + printable(path) + "': " + reason;
@@ -30,34 +21,37 @@ std::string refusal(const std::string& path, const std::string& reason) {
 }  // namespace
 
 std::variant<std::unique_ptr<Recording>, std::string> Recording::open(const std::string& path) {
-    struct stat found {};
-    if (::stat(path.c_str(), &found) == 0 && !S_ISREG(found.st_mode))
-        return refusal(path, std::string("it is ") + kindOf(found.st_mode) + ", not a regular file");
+    // The rules of every output: a link leads to the file written, which must be a
+    // regular one.
+    auto resolved = resolveOutput(path);
+    if (const auto* problem = std::get_if<std::string>(&resolved)) return refusal(path, *problem);
+    const std::string& file = std::get<OutputTarget>(resolved).path;
     // Non-blocking, so a named pipe put there meanwhile cannot hang the start.
     bool created = true;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST) {
         created = false;
-        fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     }
     if (fd < 0) return refusal(path, std::strerror(errno));
+    struct stat found {};
     if (::fstat(fd, &found) != 0 || !S_ISREG(found.st_mode)) {
         ::close(fd);
-        return refusal(path, std::string("it is ") + kindOf(found.st_mode) + ", not a regular file");
+        return refusal(path, "it is not a regular file");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* file = ::fdopen(fd, "w");
-    if (file == nullptr) {
+    std::FILE* stream = ::fdopen(fd, "w");
+    if (stream == nullptr) {
         const int error = errno;
         ::close(fd);
-        if (created) ::unlink(path.c_str());
+        if (created) ::unlink(file.c_str());
         return refusal(path, std::strerror(error));
     }
-    return std::unique_ptr<Recording>(new Recording(path, file, created));
+    return std::unique_ptr<Recording>(new Recording(path, file, stream, created));
 }
 
-Recording::Recording(std::string path, std::FILE* file, bool created)
-    : path_(std::move(path)), file_(file), created_(created) {}
+Recording::Recording(std::string path, std::string written, std::FILE* file, bool created)
+    : path_(std::move(path)), written_(std::move(written)), file_(file), created_(created) {}
 
 Recording::~Recording() {
     if (file_ != nullptr) std::fclose(file_);
@@ -73,7 +67,7 @@ void Recording::abandon() {
     if (file_ == nullptr) return;
     std::fclose(file_);
     file_ = nullptr;
-    if (created_) ::unlink(path_.c_str());
+    if (created_) ::unlink(written_.c_str());
 }
 
 std::optional<std::string> Recording::finish(std::optional<std::uint32_t> cutAfterPauses) {

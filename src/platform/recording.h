@@ -17,7 +17,8 @@ namespace nova {
 class Recording {
 public:
     // `path` must be a regular file, or a new one, that can be written: a directory, a
-    // named pipe or a device is refused with the reason. Nothing is truncated yet, so a
+    // named pipe or a device is refused with the reason. A link is written through, to
+    // the file it leads to, as every output is (pending_file.h). Nothing is truncated yet, so a
     // failed start loses no old demo.
     static std::variant<std::unique_ptr<Recording>, std::string> open(const std::string& path);
 
@@ -41,10 +42,11 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    Recording(std::string path, std::FILE* file, bool created);
+    Recording(std::string path, std::string written, std::FILE* file, bool created);
     std::string problem(const std::string& what, int error) const;
 
-    std::string path_;
+    std::string path_;     // as the player named it, for the messages
+    std::string written_;  // the file itself, links followed
     std::FILE* file_;
     bool created_;
     std::optional<DemoWriter> writer_;

@@ -44,15 +44,18 @@ std::terminate_handler gPreviousTerminate = nullptr;
 
 // Every signal whose default action ends the process, but for the faults below, asks the
 // game to stop: it gives the terminal back and finishes the recording in its own time.
-constexpr std::array<int, 13> kStopSignals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                                              SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR};
+// A file size limit is not one of them: SIGXFSZ is ignored, so the write that met the
+// limit fails and the recording reports it after the game, which plays on.
+constexpr std::array<int, 12> kStopSignals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                              SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR};
 // Faults (and abort) cannot wait: the terminal is put back at once and the signal goes on.
 constexpr std::array<int, 7> kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 constexpr std::array<int, 3> kScreenSignals = {SIGWINCH, SIGTSTP, SIGCONT};
 // The real-time signals, SIGRTMIN to SIGRTMAX, also end the process by default; glibc only
 // knows their numbers at run time.
 constexpr std::size_t kMaxRealTimeSignals = 33;
-constexpr std::size_t kSlots = kStopSignals.size() + kFatalSignals.size() + kScreenSignals.size() + kMaxRealTimeSignals;
+constexpr std::size_t kSlots =
+    kStopSignals.size() + kFatalSignals.size() + kScreenSignals.size() + 1 + kMaxRealTimeSignals;  // 1: SIGXFSZ
 std::array<struct sigaction, kSlots> gPrevious{};
 std::array<int, kSlots> gSlotSignal{};
 std::size_t gSlotsUsed = 0;
@@ -224,6 +227,7 @@ bool installTerminalSignals() {
     gSlotsUsed = 0;
     for (int signo : kStopSignals) installUnlessIgnored(signo, onStopRequest, 0);
     for (int signo = SIGRTMIN; isRealTimeStop(signo); ++signo) installUnlessIgnored(signo, onStopRequest, 0);
+    installUnlessIgnored(SIGXFSZ, SIG_IGN, 0);
     installUnlessIgnored(SIGWINCH, onResize, 0);
     installUnlessIgnored(SIGTSTP, onSuspend, 0);
     installUnlessIgnored(SIGCONT, onResume, 0);

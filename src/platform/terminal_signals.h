@@ -1,7 +1,7 @@
 // The terminal's signal handling. Ctrl-C, SIGTERM, SIGHUP and every other signal that
 // would end the process only set a flag and wake the game, which then ends its run
-// normally; a resize and a return from Ctrl-Z are flagged for a
-// full redraw. Every other way out of the program (exit, std::terminate, a crash) puts the
+// normally; a resize and a return from Ctrl-Z are flagged for a full redraw. A file size
+// limit (SIGXFSZ) is ignored: the write fails instead, and the recording says so. Every other way out of the program (exit, std::terminate, a crash) puts the
 // terminal back with a few precomputed writes, since nothing else is safe at that point.
 #pragma once
 

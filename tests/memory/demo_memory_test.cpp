@@ -109,5 +109,21 @@ TEST(DemoMemoryTest, AFileTooLargeForTheMemoryIsRefusedWithAMessage) {
     EXPECT_EQ(problem, "cannot read demo file '" + path.string() + "': it needs more memory than there is");
 }
 
+// A file says its size: one over the limit is refused before any of it is read or held.
+TEST(DemoMemoryTest, AFileOverTheLimitIsRefusedUnread) {
+    const auto path = std::filesystem::temp_directory_path() / ("nova-memory-" + std::to_string(::getpid()) + ".demo");
+    std::ofstream(path, std::ios::binary) << "8 9 ";
+    std::filesystem::resize_file(path, kMaxDemoFileBytes + 1);  // sparse: nothing written
+    gPeak = gHeld;
+    const std::size_t before = gHeld;
+    const auto loaded = loadDemoFile(path.string());
+    const std::size_t peak = gPeak - before;
+    std::filesystem::remove(path);
+
+    ASSERT_TRUE(std::holds_alternative<std::string>(loaded));
+    EXPECT_EQ(std::get<std::string>(loaded), "cannot read demo file '" + path.string() + "': it is larger than 256 MiB");
+    EXPECT_LT(peak, std::size_t{1} << 20);
+}
+
 }  // namespace
 }  // namespace nova
