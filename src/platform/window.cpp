@@ -360,7 +360,7 @@ void WindowFrontEnd::Window::send(int row, int firstColumn, int lastColumn) {
 
 void WindowFrontEnd::Window::take(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT: pending.interruptSignal = SIGINT; break;
+        case SDL_QUIT: pending.closed = true; break;
         case SDL_WINDOWEVENT: takeWindowEvent(event.window.event); break;
         case SDL_KEYDOWN: takeKeyDown(event.key); break;
         case SDL_TEXTINPUT:
@@ -373,7 +373,7 @@ void WindowFrontEnd::Window::take(const SDL_Event& event) {
 
 void WindowFrontEnd::Window::takeWindowEvent(Uint8 what) {
     switch (what) {
-        case SDL_WINDOWEVENT_CLOSE: pending.interruptSignal = SIGINT; break;
+        case SDL_WINDOWEVENT_CLOSE: pending.closed = true; break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: screen = nullptr; [[fallthrough]];  // a new surface
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -430,7 +430,7 @@ void WindowFrontEnd::Window::takeAll() {
 }
 
 bool WindowFrontEnd::Window::inputWaiting() const {
-    return !pending.presses.empty() || !pending.controls.empty() || pending.interruptSignal != 0 ||
+    return !pending.presses.empty() || !pending.controls.empty() || pending.interruptSignal != 0 || pending.closed ||
            terminalStopSignal() != 0 || windowGone();
 }
 

@@ -2,8 +2,8 @@
 # Window checks: the real program in a window on an X server of this run's own (Xvfb).
 # The title a player sees is the renderer's picture pixel for pixel, at 1x and scaled;
 # Print Screen saves that picture; keys sent with xdotool (a top-row digit, keypad digits)
-# start the game and steer; closing the window ends the game as Ctrl-C does, and a window
-# that another program destroys or a display that goes away as a hang-up, the demo kept and
+# start the game and steer; closing the window ends the game normally, and a window that
+# another program destroys or a display that goes away as a hang-up, the demo kept and
 # replayable each time; --window without a display says so. Needs Xvfb, xdotool, xwd,
 # ImageMagick and python3 (exits 77, skipped, without them).
 #
@@ -67,7 +67,7 @@ shows() {  # expected
     { echo "FAIL  the title's picture could not be made"; exit 1; }
 
 # Started without a terminal, the game opens its window by itself. The shell that started
-# it says its status.
+# it goes on after it, and says its status.
 mkdir "$work/folder"
 (cd "$work/folder" &&
     exec sh -c '"$0" --record "$1" </dev/null >"$2" 2>"$3"; echo $?' "$binary" "$work/run.demo" "$work/out" "$work/err" \
@@ -146,9 +146,9 @@ if within 5 test -s "$work/run.status"; then
     game=""
     # The presses among the demo's tokens (a poll's presses are joined by +).
     presses() { tr ' +' '\n\n' <"$work/run.demo" | grep -cx "$1"; }
-    if [ "$status" = 130 ] && [ ! -s "$work/err" ] && cut_and_replays "$work/run.demo" && [ "$(presses 1)" = 1 ] &&
+    if [ "$status" = 0 ] && [ ! -s "$work/err" ] && cut_and_replays "$work/run.demo" && [ "$(presses 1)" = 1 ] &&
         [ "$(presses 8)" = 2 ] && [ "$(presses 4)" = 1 ]; then
-        pass "closing the window ends the game as Ctrl-C does; the demo (speed key, keypad steering) is cut there and replays"
+        pass "closing the window ends the game with status 0, the shell going on; the demo (speed key, keypad steering) is cut there and replays"
     else
         fail "after closing: status $status, '$(cat "$work/err")', demo: $(tr '\n' ' ' <"$work/run.demo" | cut -c1-200)"
     fi
