@@ -274,27 +274,36 @@ TEST(LiveRunnerTest, TheTimeAPlayerLooksAtAScreenIsRecordedAndReplayed) {
     fs::remove(path);
 }
 
-// Ctrl-C in the middle of the meteor field: the recording says where the run was cut, and
-// its replay ends on the very screen the player saw then.
+// Ctrl-C or a closed window in the middle of the meteor field: the recording says where
+// the run was cut, and its replay ends on the very screen the player saw then. Closing the
+// window is a normal end.
 TEST(LiveRunnerTest, ARecordingCutMidFlightReplaysToTheScreenSeen) {
-    for (const int looks : {300, 301, 350, 420}) {
-        const fs::path path = scratchFile("cut.demo");
-        auto recording = std::get<std::unique_ptr<Recording>>(Recording::open(path));
-        std::chrono::nanoseconds now{0};
-        ScriptedFrontEnd frontEnd;
-        frontEnd.fakeNow = &now;
-        FrontEndInput speed;
-        speed.presses = {KeyPress::character('5')};
-        FrontEndInput interrupt;
-        interrupt.interruptSignal = SIGINT;
-        frontEnd.script = {{}, speed};
-        frontEnd.script.resize(static_cast<std::size_t>(looks));
-        frontEnd.script.push_back(interrupt);
-        EXPECT_EQ(runLive(frontEnd, optionsFor(recording.get(), nullptr, &now)), 128 + SIGINT);
-        const std::string demo = contentOf(path);
-        EXPECT_NE(demo.find("CUT:"), std::string::npos) << demo;
-        EXPECT_EQ(frontEnd.finalScreen, headlessScreen(demo)) << looks << "\n" << demo;
-        fs::remove(path);
+    FrontEndInput interrupt;
+    interrupt.interruptSignal = SIGINT;
+    FrontEndInput close;
+    close.closed = true;
+    const struct {
+        FrontEndInput end;
+        int status;
+    } ends[] = {{interrupt, 128 + SIGINT}, {close, 0}};
+    for (const auto& [end, status] : ends) {
+        for (const int looks : {300, 301, 350, 420}) {
+            const fs::path path = scratchFile("cut.demo");
+            auto recording = std::get<std::unique_ptr<Recording>>(Recording::open(path));
+            std::chrono::nanoseconds now{0};
+            ScriptedFrontEnd frontEnd;
+            frontEnd.fakeNow = &now;
+            FrontEndInput speed;
+            speed.presses = {KeyPress::character('5')};
+            frontEnd.script = {{}, speed};
+            frontEnd.script.resize(static_cast<std::size_t>(looks));
+            frontEnd.script.push_back(end);
+            EXPECT_EQ(runLive(frontEnd, optionsFor(recording.get(), nullptr, &now)), status);
+            const std::string demo = contentOf(path);
+            EXPECT_NE(demo.find("CUT:"), std::string::npos) << demo;
+            EXPECT_EQ(frontEnd.finalScreen, headlessScreen(demo)) << looks << "\n" << demo;
+            fs::remove(path);
+        }
     }
 }
 

@@ -24,7 +24,8 @@ enum class Control {
 struct FrontEndInput {
     std::vector<KeyPress> presses;  // the game's keys, oldest first
     std::vector<Control> controls;
-    int interruptSignal = 0;  // the person ended the program (Ctrl-C, a closed window): the signal it stands for
+    int interruptSignal = 0;  // the program was ended by a signal (Ctrl-C, a hang-up): which one
+    bool closed = false;      // the person closed the window: an end as normal as the game's own
     bool resumed = false;     // the program was stopped (Ctrl-Z, a suspended machine, a hidden page) and runs again
     std::chrono::nanoseconds stoodStill{0};  // with `resumed`: how long it was stopped, where the front-end knows
 };

@@ -66,6 +66,14 @@ public:
     DemoReader* reader = nullptr;
 };
 
+// The end the person asked for: a signal's, or a normal one for a closed window. Either way
+// the run is interrupted, and its recording cut at the screen on show.
+std::optional<RunEnd> endAskedIn(const FrontEndInput& input) {
+    if (input.interruptSignal != 0) return RunEnd{EndReason::interrupted, input.interruptSignal};
+    if (input.closed) return RunEnd{EndReason::interrupted};
+    return std::nullopt;
+}
+
 // How often a watched replay's position is told at most: each telling is a write.
 constexpr std::chrono::milliseconds kStatusInterval{250};
 
@@ -260,7 +268,7 @@ void LiveRun::waitForHeldPicture() {
 // What the person did since the last look: keys for the game, controls for the runner.
 void LiveRun::takeInput() {
     FrontEndInput input = frontEnd_.readInput();
-    if (input.interruptSignal != 0) throw RunEnd{EndReason::interrupted, input.interruptSignal};
+    if (const auto end = endAskedIn(input)) throw *end;
     if (input.resumed) {
         pacing_.restart();  // the time the program stood still is not made up
         stoodStill_ += time_.gameSpan(input.stoodStill);  // nor counted as watched
@@ -283,9 +291,9 @@ void LiveRun::holdPaused() {
     for (bool paused = true; paused;) {
         frontEnd_.waitUntil(console_, std::nullopt);
         const FrontEndInput input = frontEnd_.readInput();
-        if (input.interruptSignal != 0) {
+        if (const auto end = endAskedIn(input)) {
             frontEnd_.showStatus("");
-            throw RunEnd{EndReason::interrupted, input.interruptSignal};
+            throw *end;
         }
         for (const Control control : input.controls) paused = paused && control != Control::pause;
     }
@@ -336,7 +344,7 @@ void LiveRun::holdForViewer() {
     while (viewerPaused_) {
         frontEnd_.waitUntil(console_, std::nullopt);
         const FrontEndInput input = frontEnd_.readInput();
-        if (input.interruptSignal != 0) throw RunEnd{EndReason::interrupted, input.interruptSignal};
+        if (const auto end = endAskedIn(input)) throw *end;
         for (const KeyPress& key : input.presses) {
             const ViewerRequest request = viewerRequest(key);
             if (request == ViewerRequest::pauseOrGoOn || request == ViewerRequest::step || request == ViewerRequest::nextWait) {
@@ -402,7 +410,7 @@ int exitStatusOf(const RunEnd& end) {
         case EndReason::keys:
         case EndReason::quit: return 0;
         case EndReason::error: return 1;
-        case EndReason::interrupted: return kSignalStatusBase + end.signal;
+        case EndReason::interrupted: return end.signal != 0 ? kSignalStatusBase + end.signal : 0;  // 0: closed
     }
     return 1;
 }

@@ -30,7 +30,8 @@ struct LiveOptions {
 // front-end back and reports any problem on standard error. Returns the exit status:
 // 0 played to the end, 1 a console or sound limit was broken, 2 the front-end could not
 // start (nothing was written), 3 played but the recording failed, 128 + N ended by
-// signal N (or by closing the window: SIGINT's).
+// signal N. A closed window ends the run as a signal does (the recording cut at the screen
+// on show), but with status 0.
 int runLive(FrontEnd& frontEnd, const LiveOptions& options);
 inline constexpr int kSignalStatusBase = 128;
 

@@ -172,7 +172,9 @@ private:
     void takeAll();
     void waitForDisplay(std::optional<std::chrono::nanoseconds> until);
     bool inputWaiting() const;
-    bool displayLost() const { return x11 && x11DisplayLost(); }
+    // Xlib lost the display, or the display refused a request about the window (another
+    // program destroyed it): nothing of the window is drawn or read any more.
+    bool windowGone() const { return x11 && (x11DisplayLost() || x11WindowRefused()); }
     void obey(WindowAction action);
     void savePicture();
     void updateTitle();
@@ -220,16 +222,23 @@ std::optional<std::string> WindowFrontEnd::Window::start() {
 
 void WindowFrontEnd::Window::finish() {
     watcher.stop();
-    if (displayLost()) {
+    constexpr const char* kHangUp = "the game ended as on a hang-up";
+    if (x11 && x11DisplayLost()) {
         // Xlib cannot talk to it any more: SDL's window and video are left as they are.
-        std::fprintf(stderr, "nova-gate: the display went away; the game ended as on a hang-up\n");
+        std::fprintf(stderr, "nova-gate: the display went away; %s\n", kHangUp);
         window = nullptr;
         videoStarted = false;
+    } else if (x11 && x11WindowRefused()) {
+        std::fprintf(stderr, "nova-gate: the window went away (the display said %s); %s\n", x11Refusal(*x11).c_str(),
+                     kHangUp);
     }
     if (source != nullptr) SDL_FreeSurface(source);
     if (window != nullptr) SDL_DestroyWindow(window);  // and its surface
     source = screen = nullptr;
     window = nullptr;
+    // Before SDL closes the connection: a window another program destroyed is refused once more.
+    if (x11) giveBackX11Errors(*x11);
+    x11.reset();
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted = false;
     if (signalsInstalled) {
@@ -264,7 +273,7 @@ bool WindowFrontEnd::Window::pictureChanged(const Console& console, BlinkPhase p
 
 void WindowFrontEnd::Window::present(const Console& console) {
     lastConsole = &console;
-    if (displayLost()) return;
+    if (windowGone()) return;
     const BlinkPhase phase = blinkPhaseAt(monotonicNow());
     if (!pictureChanged(console, phase)) return;
     shownRevision = console.revision();
@@ -351,7 +360,7 @@ void WindowFrontEnd::Window::send(int row, int firstColumn, int lastColumn) {
 
 void WindowFrontEnd::Window::take(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT: pending.interruptSignal = SIGINT; break;
+        case SDL_QUIT: pending.closed = true; break;
         case SDL_WINDOWEVENT: takeWindowEvent(event.window.event); break;
         case SDL_KEYDOWN: takeKeyDown(event.key); break;
         case SDL_TEXTINPUT:
@@ -364,7 +373,7 @@ void WindowFrontEnd::Window::take(const SDL_Event& event) {
 
 void WindowFrontEnd::Window::takeWindowEvent(Uint8 what) {
     switch (what) {
-        case SDL_WINDOWEVENT_CLOSE: pending.interruptSignal = SIGINT; break;
+        case SDL_WINDOWEVENT_CLOSE: pending.closed = true; break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: screen = nullptr; [[fallthrough]];  // a new surface
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -414,15 +423,15 @@ void WindowFrontEnd::Window::savePicture() {
 
 // One look at the display for all that arrived (each SDL_PollEvent would look again).
 void WindowFrontEnd::Window::takeAll() {
-    if (displayLost()) return;
+    if (windowGone()) return;
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) take(event);
 }
 
 bool WindowFrontEnd::Window::inputWaiting() const {
-    return !pending.presses.empty() || !pending.controls.empty() || pending.interruptSignal != 0 ||
-           terminalStopSignal() != 0 || displayLost();
+    return !pending.presses.empty() || !pending.controls.empty() || pending.interruptSignal != 0 || pending.closed ||
+           terminalStopSignal() != 0 || windowGone();
 }
 
 FrontEndInput WindowFrontEnd::Window::readInput() {
@@ -432,7 +441,7 @@ FrontEndInput WindowFrontEnd::Window::readInput() {
     if (std::exchange(displaySpoke, false)) takeAll();
     FrontEndInput input = std::exchange(pending, {});
     if (input.interruptSignal == 0) input.interruptSignal = terminalStopSignal();
-    if (input.interruptSignal == 0 && displayLost()) input.interruptSignal = SIGHUP;  // as a terminal that hung up
+    if (input.interruptSignal == 0 && windowGone()) input.interruptSignal = SIGHUP;  // as a terminal that hung up
     // Stopped (Ctrl-Z in the shell that started it) and continued.
     input.resumed = takeTerminalResume();
     if (input.resumed) input.stoodStill = takeTerminalStoodStill();
@@ -443,7 +452,7 @@ void WindowFrontEnd::Window::waitUntil(const Console& console, std::optional<std
     for (;;) {
         present(console);
         // Events the display sent with its answer to a present wait in Xlib, not on the socket.
-        if (x11 && !displayLost() && x11EventsWaiting(*x11)) takeAll();
+        if (x11 && !windowGone() && x11EventsWaiting(*x11)) takeAll();
         if (inputWaiting()) return;
         auto now = monotonicNow();
         if (!notice.empty() && now >= noticeUntil) {
@@ -491,7 +500,7 @@ void WindowFrontEnd::Window::showStatus(std::string_view text) {
 }
 
 void WindowFrontEnd::Window::updateTitle() {
-    if (displayLost()) return;
+    if (windowGone()) return;
     std::string title = kTitle;
     for (const std::string* part : {&status, &notice})
         if (!part->empty()) title += " - " + *part;

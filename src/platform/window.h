@@ -27,9 +27,9 @@ public:
     void close(const Console* finalScreen) override;
     void present(const Console& console) override;
     // Keys typed since the last call. Ctrl-P or Pause is the pause control; closing the
-    // window ends the program as Ctrl-C does, and so do Ctrl-C and the other ending
-    // signals sent to the program. Alt+Enter (full screen) and Print Screen (a picture)
-    // are the window's own.
+    // window ends the program normally; Ctrl-C and the other ending signals sent to the
+    // program end it as those signals do, and a display or window that goes away as a
+    // hang-up does. Alt+Enter (full screen) and Print Screen (a picture) are the window's own.
     FrontEndInput readInput() override;
     void waitUntil(const Console& console, std::optional<std::chrono::nanoseconds> deadline) override;
     // In the window's title.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <array>
 #include <atomic>
 
 namespace nova {
@@ -18,9 +19,14 @@ bool x11EventsWaiting(const X11Display& display) { return XPending(static_cast<D
 
 namespace {
 
-std::atomic<bool> gLost{false};
+Display* xlibDisplay(const X11Display& display) { return static_cast<Display*>(display.display); }
 
-// Xlib's own handler would print its message and end the program.
+std::atomic<bool> gLost{false};
+std::atomic<bool> gRefused{false};
+unsigned char gRefusalCode = 0;  // the first refusal's error code
+XErrorHandler gErrorsBefore = nullptr;
+XIOErrorHandler gLossBefore = nullptr;
+
 int noteLoss(Display*) {
     gLost = true;
     return 0;
@@ -28,14 +34,39 @@ int noteLoss(Display*) {
 
 void leaveTheConnectionDead(Display*, void*) { gLost = true; }
 
+// Called by Xlib when an answer says the server refused a request; no request may be made here.
+int noteRefusal(Display*, XErrorEvent* error) {
+    if (!gRefused.exchange(true)) gRefusalCode = error->error_code;
+    return 0;
+}
+
 }  // namespace
 
 void surviveLossOf(const X11Display& display) {
     gLost = false;
-    XSetIOErrorHandler(noteLoss);
-    XSetIOErrorExitHandler(static_cast<Display*>(display.display), leaveTheConnectionDead, nullptr);
+    gRefused = false;
+    gLossBefore = XSetIOErrorHandler(noteLoss);
+    XSetIOErrorExitHandler(xlibDisplay(display), leaveTheConnectionDead, nullptr);
+    // Set after SDL's (which would end the program through Xlib's), so this one is in force;
+    // SDL's own handlers for a single request put it back after them.
+    gErrorsBefore = XSetErrorHandler(noteRefusal);
 }
 
 bool x11DisplayLost() { return gLost; }
+
+bool x11WindowRefused() { return gRefused; }
+
+std::string x11Refusal(const X11Display& display) {
+    std::array<char, 160> text{};
+    XGetErrorText(xlibDisplay(display), gRefusalCode, text.data(), static_cast<int>(text.size()));
+    return text.data();
+}
+
+void giveBackX11Errors(const X11Display& display) {
+    if (gLost) return;  // Xlib may still find the connection dead: ours stay
+    XSync(xlibDisplay(display), False);
+    XSetErrorHandler(gErrorsBefore);
+    XSetIOErrorHandler(gLossBefore);
+}
 
 }  // namespace nova

@@ -2,11 +2,14 @@
 # Window checks: the real program in a window on an X server of this run's own (Xvfb).
 # The title a player sees is the renderer's picture pixel for pixel, at 1x and scaled;
 # Print Screen saves that picture; keys sent with xdotool (a top-row digit, keypad digits)
-# start the game and steer; closing the window ends the game as Ctrl-C does, the demo kept
-# and replayable; --window without a display says so. Needs Xvfb, xdotool, xwd,
+# start the game and steer; closing the window ends the game normally, and a window that
+# another program destroys or a display that goes away as a hang-up, the demo kept and
+# replayable each time; --window without a display says so. Needs Xvfb, xdotool, xwd,
 # ImageMagick and python3 (exits 77, skipped, without them).
 #
 # Usage: tests/window_checks/run.sh path/to/nova-gate path/to/demos
+# WINDOW_CHECKS_DISPLAY=N starts the X servers at display N (and N + 1), where the numbers
+# are shared out among several runs; otherwise Xvfb picks free ones.
 set -uo pipefail
 source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools
 
@@ -27,8 +30,10 @@ finish() {
 }
 trap finish EXIT
 
-# A display of our own: Xvfb picks a free number and writes it to descriptor 3.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# A display of our own: Xvfb writes its number, picked or given, to descriptor 3.
+first_display=${WINDOW_CHECKS_DISPLAY:+:$WINDOW_CHECKS_DISPLAY}
+second_display=${WINDOW_CHECKS_DISPLAY:+:$((WINDOW_CHECKS_DISPLAY + 1))}
+Xvfb $first_display -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 server=$!
 if ! within 10 test -s "$work/display"; then
     echo "FAIL  Xvfb did not start: $(tail -n 1 "$work/xvfb.log")"
@@ -61,15 +66,18 @@ shows() {  # expected
 "$binary" --replay "$demos/title_to_stage.demo" --screenshot 1 "$work/title.png" ||
     { echo "FAIL  the title's picture could not be made"; exit 1; }
 
-# Started without a terminal, the game opens its window by itself.
+# Started without a terminal, the game opens its window by itself. The shell that started
+# it goes on after it, and says its status.
 mkdir "$work/folder"
-(cd "$work/folder" && exec "$binary" --record "$work/run.demo" </dev/null >"$work/out" 2>"$work/err") &
-game=$!
+(cd "$work/folder" &&
+    exec sh -c '"$0" --record "$1" </dev/null >"$2" 2>"$3"; echo $?' "$binary" "$work/run.demo" "$work/out" "$work/err" \
+        >"$work/run.status") &
 window=$(within 10 xdotool search --sync --onlyvisible --name '^NOVA-GATE' 2>/dev/null | head -n 1)
 if [ -z "$window" ]; then
     fail "no window appeared: $(cat "$work/err")"
     exit 1
 fi
+game=$(xdotool getwindowpid "$window")
 xdotool windowmove "$window" 0 0
 # On a 1920 x 1080 display the window opens at twice the PC's 720 x 400.
 convert "$work/title.png" -scale 200% "$work/title-2x.png"
@@ -126,22 +134,55 @@ else
     fail "the title stayed after the speed key"
 fi
 
+# Whether a demo ends with its cut (the run was ended in the middle) and replays.
+cut_and_replays() {  # demo
+    tr -s ' \n' '\n\n' <"$1" | tail -n 1 | grep -qx 'CUT:[0-9]*' && "$binary" --replay "$1" --headless >/dev/null
+}
+
+# The close button: the window manager asks the window to close (WM_DELETE_WINDOW).
 "$here/close_window.py" "$window"
-if within 5 bash -c "! kill -0 $game 2>/dev/null"; then
-    wait "$game"
-    status=$?
+if within 5 test -s "$work/run.status"; then
+    status=$(cat "$work/run.status")
     game=""
     # The presses among the demo's tokens (a poll's presses are joined by +).
     presses() { tr ' +' '\n\n' <"$work/run.demo" | grep -cx "$1"; }
-    if [ "$status" = 130 ] && grep -q 'CUT:' "$work/run.demo" && [ "$(presses 1)" = 1 ] &&
-        [ "$(presses 8)" = 2 ] && [ "$(presses 4)" = 1 ] &&
-        "$binary" --replay "$work/run.demo" --headless >/dev/null; then
-        pass "closing the window ends the game as Ctrl-C does; the demo (speed key, keypad steering) is kept and replays"
+    if [ "$status" = 0 ] && [ ! -s "$work/err" ] && cut_and_replays "$work/run.demo" && [ "$(presses 1)" = 1 ] &&
+        [ "$(presses 8)" = 2 ] && [ "$(presses 4)" = 1 ]; then
+        pass "closing the window ends the game with status 0, the shell going on; the demo (speed key, keypad steering) is cut there and replays"
     else
-        fail "after closing: status $status, demo: $(tr '\n' ' ' <"$work/run.demo" | cut -c1-200)"
+        fail "after closing: status $status, '$(cat "$work/err")', demo: $(tr '\n' ' ' <"$work/run.demo" | cut -c1-200)"
     fi
 else
-    fail "the game did not end when its window was closed"
+    fail "the game did not end when its window was closed, or its shell did not go on"
+fi
+
+# Starts a game that records NAME.demo in a window on `display`, and presses its speed key.
+# Its messages go to NAME.err and, once it ended, its status to NAME.status.
+start_recording() {  # display name
+    (DISPLAY=$1 "$binary" --window --record "$work/$2.demo" </dev/null >/dev/null 2>"$work/$2.err"
+        echo $? >"$work/$2.status") 2>/dev/null &  # not the shell's word on the signal
+    window=$(DISPLAY=$1 within 10 xdotool search --sync --onlyvisible --name '^NOVA-GATE' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || return
+    game=$(DISPLAY=$1 xdotool getwindowpid "$window")
+    DISPLAY=$1 xdotool key --window "$window" 1
+    sleep 0.5
+}
+# Whether NAME's game ended as on a hang-up: status 129, one line naming the hang-up, and
+# its demo cut and replayable.
+ended_as_hang_up() {  # name
+    within 5 test -s "$work/$1.status" || return
+    game=""
+    [ "$(cat "$work/$1.status")" = 129 ] && [ "$(wc -l <"$work/$1.err")" = 1 ] && grep -q 'hang-up' "$work/$1.err" &&
+        cut_and_replays "$work/$1.demo"
+}
+
+# Another program destroys the window: the display refuses what the game asks about it next.
+start_recording "$DISPLAY" destroyed
+xdotool windowclose "$window"
+if ended_as_hang_up destroyed; then
+    pass "a window destroyed by another program ends the game as a hang-up, its demo cut and replayable"
+else
+    fail "a destroyed window: status $(cat "$work/destroyed.status" 2>/dev/null), '$(cat "$work/destroyed.err")'"
 fi
 
 if message=$(env -u DISPLAY -u WAYLAND_DISPLAY "$binary" --window 2>&1 </dev/null); then
@@ -156,23 +197,15 @@ else
 fi
 # The display goes away in the middle of a game (the session ended): the game ends as on a
 # hang-up, its demo finished.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display2" 2>/dev/null &
+Xvfb $second_display -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display2" 2>/dev/null &
 second=$!
 within 10 test -s "$work/display2"
-(DISPLAY=":$(cat "$work/display2")" "$binary" --window --record "$work/lost.demo" </dev/null >/dev/null 2>"$work/lost.err"
-    echo $? >"$work/lost.status") 2>/dev/null &  # not the shell's word on the signal
-if DISPLAY=":$(cat "$work/display2")" within 10 xdotool search --sync --onlyvisible --name '^NOVA-GATE' >/dev/null 2>&1; then
-    DISPLAY=":$(cat "$work/display2")" xdotool key 1
-    sleep 0.5
-fi
+start_recording ":$(cat "$work/display2")" lost
 kill "$second"
-within 5 test -s "$work/lost.status"
-status=$(cat "$work/lost.status" 2>/dev/null)
-if [ "$status" = 129 ] && [ "$(wc -l <"$work/lost.err")" = 1 ] && grep -q 'CUT:' "$work/lost.demo" &&
-    "$binary" --replay "$work/lost.demo" --headless >/dev/null; then
-    pass "a display that goes away ends the game as a hang-up, its demo kept and replayable"
+if ended_as_hang_up lost; then
+    pass "a display that goes away ends the game as a hang-up, its demo cut and replayable"
 else
-    fail "a display that went away: status $status, '$(cat "$work/lost.err")'"
+    fail "a display that went away: status $(cat "$work/lost.status" 2>/dev/null), '$(cat "$work/lost.err")'"
 fi
 
 echo "an earlier game" >"$work/kept.demo"
