@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
+#include <filesystem>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "game/phase.h"
 #include "platform/demo_file.h"
 #include "platform/headless.h"
+#include "demo_files.h"
 
 namespace nova::test {
 
@@ -33,11 +33,9 @@ inline std::unique_ptr<HeadlessRig> rigFor(std::string_view demo) {
 
 // The text of a committed demo in demos/.
 inline std::string demoText(const std::string& name) {
-    std::ifstream file(std::string(NOVA_DEMO_DIR) + "/" + name);
-    EXPECT_TRUE(file.good()) << "no demo " << name;
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    const std::filesystem::path path = support::committedDemo(name);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << "no demo " << name;
+    return support::readText(path);
 }
 
 // `count` presses of the space bar as demo tokens, each after a blank: any key for a wait.
