@@ -15,6 +15,7 @@
 #include "console/cp437.h"
 #include "console/run_observer.h"
 #include "console/services.h"
+#include "game/game_state.h"
 #include "game/phase.h"
 #include "platform/demo_file.h"
 #include "platform/headless.h"
@@ -103,6 +104,20 @@ inline std::optional<Phase> playPhase(PhaseProcedure run, GameState& game, Headl
     }
     return next;
 }
+
+// A rig whose demo's time of day seeds the draws (the General's battle and its parts),
+// with the run's trace written down and the game state the phase under test plays.
+struct SeededRig {
+    explicit SeededRig(std::string_view demo) : rig(rigFor(demo)) {
+        rig->services().pacing.seedFromClock();
+        rig->setObserver(&trace);
+    }
+    std::string text(int row, int column, int length) const { return screenText(rig->console(), row, column, length); }
+
+    std::unique_ptr<HeadlessRig> rig;
+    GameState game;
+    TraceLog trace;
+};
 
 // How often `line` stands among `lines`.
 inline int count(const std::vector<std::string>& lines, std::string_view line) {
