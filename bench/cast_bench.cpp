@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -18,6 +18,7 @@
 #include "platform/demo_file.h"
 #include "platform/headless.h"
 #include "platform/replay_controls.h"
+#include "demo_files.h"
 
 namespace nova {
 namespace {
@@ -46,25 +47,14 @@ Export exportTime(const DemoScript& script, const fs::path& target) {
     return {times[kRuns / 2], fs::file_size(target), lines - 1};
 }
 
-// The same demo with its speed key made "1": the first digit 1-9 pressed is the speed key.
-DemoScript atSpeedKeyOne(DemoScript script) {
-    const auto key = std::find_if(script.presses.begin(), script.presses.end(),
-                                  [](const KeyPress& press) { return press.code >= '1' && press.code <= '9'; });
-    if (key != script.presses.end()) key->code = '1';
-    return script;
-}
-
 void measure(const fs::path& path, const fs::path& target) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    auto parsed = parseDemo(text.str());
-    if (!std::holds_alternative<DemoScript>(parsed)) {
+    const std::optional<DemoScript> read = support::readDemo(path);
+    if (!read) {
         std::printf("%-26s cannot be read\n", path.filename().c_str());
         return;
     }
-    const DemoScript own = std::get<DemoScript>(std::move(parsed));
-    const DemoScript slowest = atSpeedKeyOne(own);
+    const DemoScript& own = *read;
+    const DemoScript slowest = support::atSpeedKeyOne(own);
     for (const DemoScript* script : {&own, &slowest}) {
         const double seconds = std::chrono::duration<double>(replayLength(*script)).count();
         const Export cast = exportTime(*script, target);
@@ -79,11 +69,7 @@ void measure(const fs::path& path, const fs::path& target) {
 
 int main(int argc, char** argv) {
     std::vector<std::filesystem::path> demos(argv + 1, argv + argc);
-    if (demos.empty()) {
-        for (const auto& entry : std::filesystem::directory_iterator(NOVA_DEMO_DIR))
-            if (entry.path().extension() == ".demo") demos.push_back(entry.path());
-        std::sort(demos.begin(), demos.end());
-    }
+    if (demos.empty()) demos = nova::support::committedDemos();
     const auto target = std::filesystem::temp_directory_path() / ("nova-cast-bench-" + std::to_string(::getpid()) + ".cast");
     std::printf("%-26s %5s %8s %8s %9s %8s %9s %12s\n", "demo", "key", "length s", "cast ms", "faster", "events", "KiB",
                 "ms per 10 min");

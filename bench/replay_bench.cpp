@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "loop/phase_loop.h"
 #include "platform/demo_file.h"
 #include "platform/headless.h"
+#include "demo_files.h"
 
 namespace nova {
 namespace {
@@ -99,26 +99,6 @@ ReplayTime headlessReplayTime(const DemoScript& script, bool trace) {
     return {median(times), screen == std::string::npos ? output : output.substr(screen)};
 }
 
-std::optional<DemoScript> readDemo(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    auto parsed = parseDemo(text.str());
-    if (const auto* script = std::get_if<DemoScript>(&parsed)) return *script;
-    return std::nullopt;
-}
-
-// The same demo with its speed key made "1": the title takes polls until one finds a
-// digit 1-9, so the first such press is the speed key.
-DemoScript atSpeedKeyOne(DemoScript script) {
-    for (KeyPress& press : script.presses) {
-        if (press.code < '1' || press.code > '9') continue;
-        press.code = '1';
-        return script;
-    }
-    return script;
-}
-
 struct Figures {
     double paceSeconds = 0.0;
     int speedUnit = 0;
@@ -136,13 +116,13 @@ Figures measureScript(const DemoScript& script) {
 }
 
 void measure(const std::filesystem::path& path) {
-    const std::optional<DemoScript> script = readDemo(path);
+    const std::optional<DemoScript> script = support::readDemo(path);
     if (!script) {
         std::printf("%-26s cannot be read\n", path.filename().c_str());
         return;
     }
     const Figures own = measureScript(*script);
-    const Figures slowest = measureScript(atSpeedKeyOne(*script));
+    const Figures slowest = measureScript(support::atSpeedKeyOne(*script));
     const ReplayTime plain = headlessReplayTime(*script, false);
     std::printf("%-26s %9.2f %6d %8.1f %8.0f %8.1f %8.0f %8.0f%s\n", path.filename().c_str(), plain.medianMs, own.speedUnit,
                 own.paceSeconds, own.faster, slowest.paceSeconds, slowest.faster, slowest.tracedFaster,
@@ -179,8 +159,8 @@ void printSpeed(const char* what, double ms, double paceMs) {
 
 // The bench's own demo: a minute of meteor field at speed key "1".
 void measureOneMinute() {
-    const std::filesystem::path path = std::filesystem::path(NOVA_DEMO_DIR) / "meteor_minute.demo";
-    const std::optional<DemoScript> script = readDemo(path);
+    const std::filesystem::path path = support::committedDemo("meteor_minute.demo");
+    const std::optional<DemoScript> script = support::readDemo(path);
     if (!script) {
         std::printf("%s cannot be read\n", path.c_str());
         return;
@@ -211,20 +191,12 @@ std::string loadAverage() {
     return oneMinute.empty() ? "unknown" : oneMinute;
 }
 
-std::vector<std::filesystem::path> defaultDemos() {
-    std::vector<std::filesystem::path> demos;
-    for (const auto& entry : std::filesystem::directory_iterator(NOVA_DEMO_DIR))
-        if (entry.path().extension() == ".demo") demos.push_back(entry.path());
-    std::sort(demos.begin(), demos.end());
-    return demos;
-}
-
 }  // namespace
 }  // namespace nova
 
 int main(int argc, char** argv) {
     std::vector<std::filesystem::path> demos(argv + 1, argv + argc);
-    if (demos.empty()) demos = nova::defaultDemos();
+    if (demos.empty()) demos = nova::support::committedDemos();
     std::printf("load average (1 minute) at the start: %s\n", nova::loadAverage().c_str());
     std::printf("%-26s %9s %6s %8s %8s %8s %8s %8s\n", "", "headless", "own", "speed", "", "key \"1\"", "", "traced");
     std::printf("%-26s %9s %6s %8s %8s %8s %8s %8s\n", "demo", "ms", "unit", "pace s", "faster", "pace s", "faster",

@@ -37,6 +37,7 @@
 #include "game/start.h"
 #include "platform/real_clock.h"
 #include "platform/terminal.h"
+#include "demo_files.h"
 
 namespace nova {
 namespace {
@@ -516,7 +517,7 @@ int main(int argc, char** argv) {
     }
     const nova::PlayFigures bare = nova::pausesAlone(game.play.pauses);
     nova::report(game, spinning, repaint, bare);
-    const std::string demo = argc > 2 ? argv[2] : NOVA_DEMO_DIR "/king_stage1.demo";
+    const std::string demo = argc > 2 ? argv[2] : nova::support::committedDemo("king_stage1.demo").string();
     nova::reportProgram(demo, nova::runProgram(demo));
     return 0;
 }

@@ -15,10 +15,7 @@ namespace {
 
 using test::attributeOf;
 using test::keys;
-using test::rigFor;
 using test::runUntilEnd;
-using test::screenText;
-using test::TraceLog;
 
 // The first time of day whose seeding makes the following draws pass `wanted`.
 std::uint32_t readingWhere(const std::function<bool(Random&)>& wanted) {
@@ -41,20 +38,13 @@ std::uint32_t readingForBlows(int attackA, int attackB, int dmgByA, int dmgByB) 
 
 
 // A duel panel with one pairing in the given slot; the demo's time of day seeds the draws.
-struct DuelRig {
-    std::unique_ptr<HeadlessRig> rig;
-    GameState game;
-    TraceLog trace;
-
-    DuelRig(const std::string& demo, int duel, Fighter a, Fighter b) : rig(rigFor(demo)) {
-        rig->services().pacing.seedFromClock();
-        rig->setObserver(&trace);
+struct DuelRig : test::SeededRig {
+    DuelRig(const std::string& demo, int duel, Fighter a, Fighter b) : SeededRig(demo) {
         game.sideA[static_cast<std::size_t>(duel - 1)] = std::move(a);
         game.sideB[static_cast<std::size_t>(duel - 1)] = std::move(b);
         drawDuelPanel(rig->console());
     }
     DuelOutcome fight(int duel) { return fightDuel(game, rig->services(), duel); }
-    std::string text(int row, int column, int length) { return screenText(rig->console(), row, column, length); }
 };
 
 TEST(BattleDuelTest, BlowsRunFromTheirBaseToTheAttackWithHalvesToEven) {

@@ -5,32 +5,22 @@
 
 #include "battle/generals_battle.h"
 #include "game/game_state.h"
+#include "game_builder.h"
 #include "support.h"
 
 namespace nova {
 namespace {
 
 using test::keys;
-using test::rigFor;
 using test::runUntilEnd;
-using test::screenText;
-using test::TraceLog;
 
-
-struct BattleRig {
-    std::unique_ptr<HeadlessRig> rig;
-    GameState game;
-    TraceLog trace;
+struct BattleRig : test::SeededRig {
     Phase next = Phase::end;
 
-    BattleRig(const std::string& demo, int stage) : rig(rigFor(demo)) {
-        rig->services().pacing.seedFromClock();
-        rig->setObserver(&trace);
-        game.roster = startingRoster();
-        game.stage = stage;
+    BattleRig(const std::string& demo, int stage) : SeededRig(demo) {
+        game = support::GameBuilder().roster().stage(stage).build();
     }
     EndReason fight() { return runUntilEnd([&] { next = runGeneralsBattle(game, rig->services()); }); }
-    std::string text(int row, int column, int length) { return screenText(rig->console(), row, column, length); }
 
     // "L" or "D" for each of duels 1 and 2 that side A lost, told by its sound.
     std::string lossSounds() const {

@@ -4,31 +4,21 @@
 #include <vector>
 
 #include "battle/team_selection.h"
+#include "game_builder.h"
 #include "support.h"
 
 namespace nova {
 namespace {
 
 using test::attributeOf;
-using test::rigFor;
 using test::runUntilEnd;
-using test::screenText;
 using test::spanAttribute;
-using test::TraceLog;
 
-struct SelectionRig {
-    std::unique_ptr<HeadlessRig> rig;
-    GameState game;
-    TraceLog trace;
-
-    SelectionRig(const std::string& demo, int stage) : rig(rigFor(demo)) {
-        rig->services().pacing.seedFromClock();
-        rig->setObserver(&trace);
-        game.roster = startingRoster();
-        game.stage = stage;
+struct SelectionRig : test::SeededRig {
+    SelectionRig(const std::string& demo, int stage) : SeededRig(demo) {
+        game = support::GameBuilder().roster().stage(stage).build();
     }
     EndReason select() { return runUntilEnd([&] { selectTeams(game, rig->services()); }); }
-    std::string text(int row, int column, int length) { return screenText(rig->console(), row, column, length); }
 };
 
 TEST(BattleSelectionTest, PicksTakeThreeDifferentWarriorsAndDropOtherKeysSilently) {

@@ -10,22 +10,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "demo_files.h"
 
 namespace nova::exports {
 
 namespace fs = std::filesystem;
 
-inline std::string readText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using support::readText;
 
-inline std::string demo(const std::string& name) { return (fs::path(NOVA_DEMO_DIR) / name).string(); }
+inline std::string demo(const std::string& name) { return support::committedDemo(name).string(); }
 
 // The program's exit status and what it wrote to standard error.
 struct Exit {

@@ -7,6 +7,7 @@
 #include "flight/crash.h"
 #include "game/game_state.h"
 #include "loop/phase_loop.h"
+#include "game_builder.h"
 #include "support.h"
 
 namespace nova {
@@ -29,25 +30,19 @@ struct PictureCatcher : TraceLog {
 };
 
 GameState crashingShip(int row, int column, int lives) {
-    GameState game;
-    game.shipRow = row;
-    game.shipCol = column;
-    game.lives = lives;
-    game.key = "8";
-    game.laneStep = {5, 6, 7, 8, 9, 10};
-    game.laneCol = {12, 13, 14, 15, 16, 17};
-    game.bombStep = {4, 5, 6};
-    game.bombCol = {20, 21, 22};
-    game.kingX = 12;
-    game.kingDir = -1;
-    game.kingEnergy = 70;
-    game.kingName = "TALON ";
-    game.bulletActive = 1;
-    game.fireLatch = 1;
-    game.waveCount = 9;
-    game.thunder = 2;
-    game.stage = 1;
-    return game;
+    return support::GameBuilder()
+        .key("8")
+        .stage(1)
+        .shipAt(row, column)
+        .lives(lives, 2)
+        .laneSteps({5, 6, 7, 8, 9, 10})
+        .laneColumns({12, 13, 14, 15, 16, 17})
+        .king("TALON ", 70)
+        .kingAt(12, -1)
+        .bombSteps({4, 5, 6})
+        .bombColumns({20, 21, 22})
+        .bulletFlying()
+        .build();
 }
 
 struct PictureCase {

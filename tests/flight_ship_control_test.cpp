@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "flight/ship_control.h"
+#include "game_builder.h"
 #include "support.h"
 
 namespace nova {
@@ -29,10 +30,7 @@ TEST(ShipControlTest, OneStepMovesOneCellWithinTheLimits) {
     for (const MoveCase& c : cases) {
         auto rig = rigFor(c.press);
         rig->console().printAt(c.row, c.col, "xxx");
-        GameState game;
-        game.shipSprite = kAlphaRocket;
-        game.shipRow = c.row;
-        game.shipCol = c.col;
+        GameState game = support::GameBuilder().rocket(kAlphaRocket).shipAt(c.row, c.col).build();
         shipControlStep(game, rig->services(), MoveForm::meteorField);
         EXPECT_EQ(game.shipRow, c.rowAfter) << c.press << " from " << c.row << "," << c.col;
         EXPECT_EQ(game.shipCol, c.colAfter) << c.press << " from " << c.row << "," << c.col;
@@ -45,10 +43,7 @@ TEST(ShipControlTest, KingBattleFormDrawsInItsOwnColours) {
     for (const MoveForm form : {MoveForm::meteorField, MoveForm::kingBattle}) {
         auto rig = rigFor("4");
         rig->console().setColour(PcColour::yellow, PcColour::black);
-        GameState game;
-        game.shipSprite = kZettaRocket;
-        game.shipRow = 12;
-        game.shipCol = 20;
+        GameState game = support::GameBuilder().rocket(kZettaRocket).shipAt(12, 20).build();
         shipControlStep(game, rig->services(), form);
         EXPECT_EQ(screenText(rig->console(), 12, 19, 4), "▐▄▌ ");
         const int colours = form == MoveForm::kingBattle ? test::attributeOf(11, 1) : test::attributeOf(14, 0);

@@ -6,6 +6,7 @@
 #include "game/game_over.h"
 #include "game/game_state.h"
 #include "loop/phase_loop.h"
+#include "game_builder.h"
 #include "support.h"
 
 namespace nova {
@@ -17,21 +18,17 @@ using test::TraceLog;
 
 // A lost stage-2 game with upgrades, as the crash of its last ship leaves it.
 GameState lostGame() {
-    GameState game;
-    game.speedUnit = 200;
-    game.roster = startingRoster();
-    for (Warrior& warrior : game.roster) warrior.attack += 5;
-    game.shipSprite = kZettaRocket;
-    game.bulletGlyph = "│"_cp;
-    game.bulletDamage = 15;
-    game.lives = 0;
-    game.thunder = 7;
-    game.stage = 2;
-    game.waveCount = 12;
-    game.duelTally = 1;
-    game.laneStep = {0, 0, 0, 0, 4, 5};
-    game.kingX = 3;
-    return game;
+    return support::GameBuilder()
+        .speed(200)
+        .roster(5)
+        .stage(2)
+        .rocket(kZettaRocket)
+        .weapon("│"_cp, 15)
+        .lives(0, 7)
+        .duelTally(1)
+        .laneSteps({0, 0, 0, 0, 4, 5})
+        .kingAt(3, 0)
+        .build();
 }
 
 TEST(GameOverTest, DrawsThePictureAndTheQuestionOnACleanScreen) {

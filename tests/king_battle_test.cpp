@@ -8,6 +8,7 @@
 #include "game/phase.h"
 #include "king/king_battle1.h"
 #include "king/king_battle2.h"
+#include "game_builder.h"
 #include "support.h"
 
 namespace nova::test {
@@ -15,35 +16,20 @@ namespace {
 
 // Stage 1 at its threshold: TALON at full energy, ship at its start, bombs far away.
 GameState battle1State() {
-    GameState game;
-    game.speedUnit = 100;
-    game.shipSprite = std::string(kAlphaRocket);
-    game.shipRow = 18;
-    game.shipCol = 23;
-    game.bulletGlyph = "!";
-    game.bulletDamage = 10;
-    game.lives = 3;
-    game.thunder = 3;
-    game.stage = 1;
-    game.waveCount = 9;
-    game.kingName = "TALON ";
-    game.kingEnergy = 250;
-    game.kingEnergyMax = 250;
-    game.kingX = 2;
-    game.kingDir = 1;
-    game.bombCol = {30, 30, 30};
-    return game;
+    return support::GameBuilder()
+        .speed(100)
+        .stage(1)
+        .rocket(kAlphaRocket)
+        .shipAt(18, 23)
+        .weapon("!", 10)
+        .lives(3, 3)
+        .freshKing()
+        .kingAt(2, 1)
+        .bombColumns({30, 30, 30})
+        .build();
 }
 
-GameState battle2State() {
-    GameState game = battle1State();
-    game.stage = 2;
-    game.waveCount = 12;
-    game.kingName = "SPIDER STAR";
-    game.kingEnergy = 300;
-    game.kingEnergyMax = 300;
-    return game;
-}
+GameState battle2State() { return support::GameBuilder(battle1State()).stage(2).freshKing().build(); }
 
 PhaseProcedure battleOf(int stage) { return stage == 1 ? runKingBattle1 : runKingBattle2; }
 GameState stateOf(int stage) { return stage == 1 ? battle1State() : battle2State(); }

@@ -5,19 +5,14 @@
 #include "game/game_state.h"
 #include "game/phase.h"
 #include "king/king_destroyed.h"
+#include "game_builder.h"
 #include "support.h"
 
 namespace nova::test {
 namespace {
 
 GameState wonBattleState(int shipRow) {
-    GameState game;
-    game.speedUnit = 100;
-    game.shipSprite = std::string(kAlphaRocket);
-    game.shipRow = shipRow;
-    game.shipCol = 23;
-    game.kingX = 4;
-    return game;
+    return support::GameBuilder().speed(100).rocket(kAlphaRocket).shipAt(shipRow, 23).kingAt(4, 0).build();
 }
 
 std::vector<std::string> destructionTrace(int climbSteps) {

@@ -7,6 +7,7 @@
 
 #include "game/game_state.h"
 #include "loop/phase_loop.h"
+#include "game_builder.h"
 #include "support.h"
 
 namespace nova::test {
@@ -32,22 +33,17 @@ TEST(KingScenarioTest, Stage1FromTheTitleWinsAgainstTalon) {
 }
 
 TEST(KingScenarioTest, Stage2FromItsThresholdWinsAgainstSpiderStar) {
-    GameState game;
-    game.speedUnit = 4000;
-    game.shipSprite = std::string(kZettaRocket);
-    game.bulletGlyph = "│"_cp;
-    game.bulletDamage = 15;
-    game.lives = 3;
-    game.thunder = 3;
-    game.stage = 2;
-    game.waveCount = 12;
-    game.kingName = "SPIDER STAR";
-    game.kingEnergy = 300;
-    game.kingEnergyMax = 300;
-    game.kingDir = 1;
-    game.kingX = 5;
-    game.laneStep = {1, 0, 0, 0, 0, 7};
-    game.bombCol = {14, 25, 20};
+    GameState game = support::GameBuilder()
+                         .speed(4000)
+                         .stage(2)
+                         .rocket(kZettaRocket)
+                         .weapon("│"_cp, 15)
+                         .lives(3, 3)
+                         .freshKing()
+                         .kingAt(5, 1)
+                         .laneSteps({1, 0, 0, 0, 0, 7})
+                         .bombColumns({14, 25, 20})
+                         .build();
     auto rig = rigFor(demoText("king_stage2.demo"));
     std::vector<Phase> phases;
     const EndReason end = runUntilEnd([&] {

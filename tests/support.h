@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
+#include <filesystem>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +15,11 @@
 #include "console/cp437.h"
 #include "console/run_observer.h"
 #include "console/services.h"
+#include "game/game_state.h"
 #include "game/phase.h"
 #include "platform/demo_file.h"
 #include "platform/headless.h"
+#include "demo_files.h"
 
 namespace nova::test {
 
@@ -33,11 +34,9 @@ inline std::unique_ptr<HeadlessRig> rigFor(std::string_view demo) {
 
 // The text of a committed demo in demos/.
 inline std::string demoText(const std::string& name) {
-    std::ifstream file(std::string(NOVA_DEMO_DIR) + "/" + name);
-    EXPECT_TRUE(file.good()) << "no demo " << name;
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    const std::filesystem::path path = support::committedDemo(name);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << "no demo " << name;
+    return support::readText(path);
 }
 
 // `count` presses of the space bar as demo tokens, each after a blank: any key for a wait.
@@ -105,6 +104,20 @@ inline std::optional<Phase> playPhase(PhaseProcedure run, GameState& game, Headl
     }
     return next;
 }
+
+// A rig whose demo's time of day seeds the draws (the General's battle and its parts),
+// with the run's trace written down and the game state the phase under test plays.
+struct SeededRig {
+    explicit SeededRig(std::string_view demo) : rig(rigFor(demo)) {
+        rig->services().pacing.seedFromClock();
+        rig->setObserver(&trace);
+    }
+    std::string text(int row, int column, int length) const { return screenText(rig->console(), row, column, length); }
+
+    std::unique_ptr<HeadlessRig> rig;
+    GameState game;
+    TraceLog trace;
+};
 
 // How often `line` stands among `lines`.
 inline int count(const std::vector<std::string>& lines, std::string_view line) {

@@ -7,6 +7,7 @@
 #include "game/game_state.h"
 #include "game/phase.h"
 #include "game/stage2_setup.h"
+#include "game_builder.h"
 #include "support.h"
 #include "upgrade/upgrade_hq.h"
 
@@ -38,32 +39,25 @@ Values attacksOf(const GameState& game) {
 // Stage 1 just won with two lives left, one thunder, and every other field set to
 // something a set-up would visibly change.
 GameState stageOneWon() {
-    GameState game;
-    game.speedUnit = 400;
-    game.key = " ";
-    game.roster = startingRoster();
+    GameState game = support::GameBuilder()
+                         .speed(400)
+                         .key(" ")
+                         .roster()
+                         .stage(1)
+                         .rocket(kAlphaRocket)
+                         .shipAt(4, 30)
+                         .weapon("!", 10)
+                         .lives(2, 1)
+                         .duelTally(2)
+                         .laneSteps({7, 7, 7, 7, 7, 7})
+                         .laneColumns({12, 13, 14, 15, 16, 17})
+                         .king("TALON ", 0)
+                         .kingAt(9, -1)
+                         .bombSteps({5, 5, 5})
+                         .bombColumns({20, 21, 22})
+                         .bulletFlying(6, 24)
+                         .build();
     game.roster[0].attack = 99;
-    game.shipSprite = kAlphaRocket;
-    game.shipRow = 4;
-    game.shipCol = 30;
-    game.bulletGlyph = "!";
-    game.bulletDamage = 10;
-    game.lives = 2;
-    game.thunder = 1;
-    game.stage = 1;
-    game.waveCount = 9;
-    game.duelTally = 2;
-    game.laneStep = {7, 7, 7, 7, 7, 7};
-    game.laneCol = {12, 13, 14, 15, 16, 17};
-    game.kingName = "TALON ";
-    game.kingX = 9;
-    game.kingDir = -1;
-    game.bombStep = {5, 5, 5};
-    game.bombCol = {20, 21, 22};
-    game.bulletActive = 1;
-    game.fireLatch = 1;
-    game.bulletRow = 6;
-    game.bulletCol = 24;
     game.pickKeys = {"1", "2", "3"};
     game.enemyOrder = 2;
     game.dmgByA = 11;

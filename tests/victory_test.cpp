@@ -7,6 +7,7 @@
 #include "loop/phase_loop.h"
 #include "game/stage_screen.h"
 #include "game/victory.h"
+#include "game_builder.h"
 #include "support.h"
 
 namespace nova {
@@ -20,26 +21,20 @@ using test::spanAttribute;
 
 // Stage 2 won with upgrades taken, after a game started with speed key "7".
 GameState stageTwoWon() {
-    GameState game;
-    game.speedUnit = 400;
-    game.roster = startingRoster();
-    for (Warrior& warrior : game.roster) warrior.attack += 10;
-    game.shipSprite = kZettaRocket;
-    game.shipRow = 4;
-    game.shipCol = 30;
-    game.bulletGlyph = "│"_cp;
-    game.bulletDamage = 25;
-    game.lives = 4;
-    game.thunder = 0;
-    game.stage = 2;
-    game.waveCount = 12;
-    game.duelTally = 2;
-    game.laneStep = {6, 6, 6, 6, 6, 6};
-    game.kingX = 7;
-    game.bombStep = {4, 5, 6};
-    game.bulletActive = 1;
-    game.fireLatch = 1;
-    return game;
+    return support::GameBuilder()
+        .speed(400)
+        .roster(10)
+        .stage(2)
+        .rocket(kZettaRocket)
+        .shipAt(4, 30)
+        .weapon("│"_cp, 25)
+        .lives(4, 0)
+        .duelTally(2)
+        .laneSteps({6, 6, 6, 6, 6, 6})
+        .kingAt(7, 0)
+        .bombSteps({4, 5, 6})
+        .bulletFlying()
+        .build();
 }
 
 constexpr int kPanelAttribute = 11 + 16 * 1;

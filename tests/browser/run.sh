@@ -7,17 +7,7 @@ set -euo pipefail
 native=$(realpath "${1:?usage: tests/browser/run.sh NATIVE_BINARY}")
 cd "$(dirname "$0")/../.."
 
-missing=()
-command -v emcmake >/dev/null || missing+=(emscripten)
-command -v chromium >/dev/null || missing+=(chromium)
-[ -e /usr/share/unifont/unifont.hex ] || missing+=(unifont)
-command -v node >/dev/null || missing+=(nodejs)
-command -v npm >/dev/null || missing+=(npm)
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+tools/install-missing.sh emscripten:emcmake chromium:chromium unifont:/usr/share/unifont/unifont.hex nodejs:node npm:npm
 
 emcmake cmake -S . -B build-web -G Ninja -DNOVA_WERROR=ON >/dev/null
 cmake --build build-web

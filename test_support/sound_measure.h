@@ -1,5 +1,5 @@
 // Listening to rendered sound with a ruler: where each tone starts and ends, and its
-// period from the zero crossings. Shared by the sound tests and bench/.
+// period from the zero crossings. Shared by the sound tests, tools/nova-listen and bench/.
 #pragma once
 
 #include <algorithm>
