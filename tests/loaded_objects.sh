@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The shared objects that runs without a terminal really load, as the dynamic loader
-# reports them (LD_DEBUG=files): a headless, traced replay and a cast export load no
-# module and no device, picture or sound-file library; a WAV export loads the file
+# reports them (LD_DEBUG=files): a headless, traced replay loads libc and libm alone (no
+# C++ runtime either: the program carries its own); a cast export loads no module and no
+# device, picture or sound-file library; a WAV export and a screenshot load the file
 # writers' module and still no device library.
 #
 # Usage: tests/loaded_objects.sh path/to/nova-gate path/to/demo
@@ -39,8 +40,11 @@ check() {  # label forbidden-pattern required-pattern arguments...
     fi
 }
 
-check "a headless traced replay loads no module" "$devices|$files" 'libc' --replay "$demo" --headless --trace
+check "a headless traced replay loads libc and libm alone" '^([^l]|l[^i]|lib[^cm]|libc[^.]|libm[^.])' 'libc' \
+    --replay "$demo" --headless --trace
 check "a cast export loads no module" "$devices|$files" 'libc' --replay "$demo" --export-cast "$work/run.cast"
 check "a WAV export loads the file writers and no device" "$devices" 'nova-gate-files' \
     --replay "$demo" --export-wav "$work/run.wav"
+check "a screenshot loads the file writers and no device" "$devices" 'nova-gate-files' \
+    --replay "$demo" --screenshot 1 "$work/shot.png"
 exit "$failed"
