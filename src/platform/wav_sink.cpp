@@ -53,10 +53,11 @@ struct WavSink::File {
     File(std::string path, const FileWriters& fileWriters) : target(std::move(path)), writers(fileWriters) {}
     File(const File&) = delete;
     File& operator=(const File&) = delete;
+    // A pending file never committed goes with its temporary.
     ~File() {
         closeWav();
         if (deviceFd >= 0) ::close(deviceFd);
-    }  // the pending file, never committed, goes with its temporary
+    }
 
     int fd() const { return pending ? ::fileno(pending->stream()) : deviceFd; }
 
