@@ -70,6 +70,7 @@ std::variant<LoadedModule, std::string> loadModule(const std::vector<std::filesy
         }
         if (const auto problem = stampProblem(handle, place)) {
             problems += *problem;
+            dlclose(handle);
             continue;
         }
         return LoadedModule{handle, place};
