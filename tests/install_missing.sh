@@ -40,7 +40,7 @@ check() {
   fi
 }
 
-there=$(dpkg-query -W -f='${Package}\n' | head -n 1)
+there=dpkg  # on every Debian system
 check "all there" 0 "" "$there" "anything:sh" "anything:/"
 check "as root" 0 "apt-get update -q (noninteractive)
 apt-get install -y -q --no-install-recommends nova-gate-no-such-package other (noninteractive)" \

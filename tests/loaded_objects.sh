@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # The shared objects that runs without a terminal really load, as the dynamic loader
-# reports them (LD_DEBUG=files): a headless, traced replay and a cast export load no
-# module and no device, picture or sound-file library; a WAV export loads the file
-# writers' module and still no device library.
+# reports them (LD_DEBUG=files): a headless, traced replay loads libc and libm alone (no
+# C++ runtime either: the program carries its own); a cast export loads no module and no
+# device, picture or sound-file library; a WAV export and a screenshot load the file
+# writers' module and still no device library. A build that shares the C++ runtime (the
+# sanitizers') says so with --shared-runtime: its headless run loads that runtime too.
 #
-# Usage: tests/loaded_objects.sh path/to/nova-gate path/to/demo
+# Usage: tests/loaded_objects.sh path/to/nova-gate path/to/demo [--shared-runtime]
 set -uo pipefail
 
-if (($# != 2)) || [ ! -x "$1" ] || [ ! -f "$2" ]; then
-    echo "usage: $0 path/to/nova-gate path/to/demo" >&2
+if (($# < 2 || $# > 3)) || [ ! -x "$1" ] || [ ! -f "$2" ] || [ "${3:---shared-runtime}" != --shared-runtime ]; then
+    echo "usage: $0 path/to/nova-gate path/to/demo [--shared-runtime]" >&2
     exit 2
 fi
 binary=$1
 demo=$2
+shared_runtime=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -39,8 +42,15 @@ check() {  # label forbidden-pattern required-pattern arguments...
     fi
 }
 
-check "a headless traced replay loads no module" "$devices|$files" 'libc' --replay "$demo" --headless --trace
+if [ -n "$shared_runtime" ]; then
+    check "a headless traced replay loads no module" "$devices|$files" 'libc' --replay "$demo" --headless --trace
+else
+    check "a headless traced replay loads libc and libm alone" '^([^l]|l[^i]|lib[^cm]|libc[^.]|libm[^.])' 'libc' \
+        --replay "$demo" --headless --trace
+fi
 check "a cast export loads no module" "$devices|$files" 'libc' --replay "$demo" --export-cast "$work/run.cast"
 check "a WAV export loads the file writers and no device" "$devices" 'nova-gate-files' \
     --replay "$demo" --export-wav "$work/run.wav"
+check "a screenshot loads the file writers and no device" "$devices" 'nova-gate-files' \
+    --replay "$demo" --screenshot 1 "$work/shot.png"
 exit "$failed"

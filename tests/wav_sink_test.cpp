@@ -75,7 +75,12 @@ class WavSinkTest : public exports::ExportTest {
 protected:
     // Replays the demo's text headless with the WAV sink; returns the trace.
     std::string exportWav(const std::string& demo, const fs::path& target) {
-        auto opened = WavSink::open(target.string());
+        const auto writers = loadFileWriters(fs::path(NOVA_MODULE_DIR));
+        if (const auto* problem = std::get_if<std::string>(&writers)) {
+            ADD_FAILURE() << *problem;
+            return {};
+        }
+        auto opened = WavSink::open(target.string(), std::get<FileWriters>(writers));
         if (const auto* problem = std::get_if<std::string>(&opened)) {
             ADD_FAILURE() << *problem;
             return {};
@@ -227,7 +232,10 @@ TEST_F(WavExportTest, WithoutHeadlessNothingButTheFile) {
     EXPECT_EQ(exit.err, "");
     EXPECT_EQ(readText(dir / "out"), "");
     EXPECT_GT(readWav(dir / "run.wav").info.frames, 5 * kRate);
-    EXPECT_EQ(run("--replay " + demo("game_over_meteor.demo") + " --export-wav /dev/null").status, 0);
+    // A device is refused, as for every output: it is no file to replace.
+    const Exit toDevice = run("--replay " + demo("game_over_meteor.demo") + " --export-wav /dev/null");
+    EXPECT_EQ(toDevice.status, 2);
+    EXPECT_NE(toDevice.err.find("character device"), std::string::npos) << toDevice.err;
 }
 
 TEST_F(WavExportTest, FailuresSayWhyInOneLineAndLeaveNoFileBehind) {

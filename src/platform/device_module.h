@@ -4,35 +4,51 @@
 //   SDL brings, for a live run;
 // - the file writers: PNG pictures through libpng and WAV sound through libsndfile (with
 //   the codecs it brings), for a screenshot or a WAV export.
+// Only plain data crosses (module_seam.h), and a module is called only once its stamp
+// says it was built with this program.
 #pragma once
 
-#include <memory>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
-#include "platform/command_line.h"
-#include "platform/demo_file.h"
-#include "platform/headless.h"
+#include "platform/module_seam.h"
 
 namespace nova {
 
-using LivePlayer = int (*)(const CommandLine* line, const DemoScript* demo);
-
-// What the file writers' module offers.
-struct FileWriters {
-    // The picture a screenshot request asks for (see screenshot.h).
-    std::optional<std::string> (*saveScreenshot)(DemoScript script, const ScreenshotRequest& request);
-    // The WAV sink for a target (see wav_sink.h), or why it cannot be opened.
-    std::variant<std::unique_ptr<FileSink>, std::string> (*openWav)(const std::string& path);
+struct LivePlayer {
+    decltype(&nova_play_live) play = nullptr;
 };
 
-// Each loads its module beside the program (or where it is installed); why not, when it
-// cannot.
-std::variant<LivePlayer, std::string> loadLivePlayer();
-std::variant<const FileWriters*, std::string> loadFileWriters();
+struct FileWriters {
+    decltype(&nova_write_png) writePng = nullptr;
+    decltype(&nova_wav_open) wavOpen = nullptr;
+    decltype(&nova_wav_write) wavWrite = nullptr;
+    decltype(&nova_wav_close) wavClose = nullptr;
+};
+
+// The running program's folder, when the system can say it.
+std::optional<std::filesystem::path> programFolder();
+
+// Where the module `name` is looked for: beside the program in a build tree, under lib/
+// once installed. Nowhere when the program's folder is unknown or not absolute, as a
+// relative place would be found from whatever folder the program was started in.
+std::vector<std::filesystem::path> modulePlaces(const std::optional<std::filesystem::path>& folder,
+                                                std::string_view name);
+
+// A module loaded from the first of `places` that holds one with this program's stamp,
+// or why none did: each place tried with its own reason.
+struct LoadedModule {
+    void* handle = nullptr;
+    std::filesystem::path place;
+};
+std::variant<LoadedModule, std::string> loadModule(const std::vector<std::filesystem::path>& places);
+
+// Each loads its module from the places of the program's folder; why not, when it cannot.
+std::variant<LivePlayer, std::string> loadLivePlayer(const std::optional<std::filesystem::path>& folder = programFolder());
+std::variant<FileWriters, std::string> loadFileWriters(const std::optional<std::filesystem::path>& folder = programFolder());
 
 }  // namespace nova
-
-// The file writers' module's one entry point, found by name when the module is loaded.
-extern "C" const nova::FileWriters* nova_file_writers();

@@ -1,9 +1,14 @@
 #include "platform/live_main.h"
 
-#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/command_line.h"
+#include "platform/demo_file.h"
+#include "platform/demo_load.h"
 #include "platform/live.h"
+#include "platform/module_seam.h"
 #include "platform/recording.h"
 #include "platform/sdl_audio.h"
 #include "platform/terminal.h"
@@ -15,9 +20,11 @@ namespace nova {
 
 namespace {
 
-int fail(const std::string& problem) {
-    std::fprintf(stderr, "nova-gate: %s\n", problem.c_str());
-    return 2;
+constexpr int kProblemStatus = 2;
+
+int fail(std::string& problem, std::string reason) {
+    problem = std::move(reason);
+    return kProblemStatus;
 }
 
 // The front-end the player asked for; by itself, the terminal the program runs in, or a
@@ -43,16 +50,15 @@ std::variant<std::unique_ptr<FrontEnd>, std::string> chooseFrontEnd(FrontEndChoi
     return std::make_unique<TerminalFrontEnd>();
 }
 
-}  // namespace
-
-int playLive(const CommandLine& line, const DemoScript* demo) {
+// The run's exit status; a problem that ends it goes to `problem`.
+int playLive(const CommandLine& line, const DemoScript* demo, std::string& problem) {
     auto chosen = chooseFrontEnd(line.frontEnd);
-    if (const auto* reason = std::get_if<std::string>(&chosen)) return fail(*reason);
+    if (auto* reason = std::get_if<std::string>(&chosen)) return fail(problem, std::move(*reason));
     auto frontEnd = std::get<std::unique_ptr<FrontEnd>>(std::move(chosen));
     std::unique_ptr<Recording> recording;
     if (line.recordFile) {
         auto opened = Recording::open(*line.recordFile);
-        if (const auto* problem = std::get_if<std::string>(&opened)) return fail(*problem);
+        if (auto* reason = std::get_if<std::string>(&opened)) return fail(problem, std::move(*reason));
         recording = std::get<std::unique_ptr<Recording>>(std::move(opened));
     }
     LiveOptions options;
@@ -66,8 +72,32 @@ int playLive(const CommandLine& line, const DemoScript* demo) {
     return runLive(*frontEnd, options);
 }
 
+}  // namespace
+
+int playLive(const std::vector<std::string>& arguments, std::string& problem) {
+    const auto parsed = parseCommandLine(arguments);
+    if (const auto* error = std::get_if<CommandLineError>(&parsed)) return fail(problem, error->problem + " (see nova-gate --help)");
+    const auto& line = std::get<CommandLine>(parsed);
+    if (!line.replayFile) return playLive(line, nullptr, problem);
+    auto read = loadDemoFile(*line.replayFile);
+    if (auto* reason = std::get_if<std::string>(&read)) return fail(problem, std::move(*reason));
+    const auto demo = std::get<DemoScript>(std::move(read));
+    return playLive(line, &demo, problem);
+}
+
 }  // namespace nova
 
-extern "C" int nova_play_live(const nova::CommandLine* line, const nova::DemoScript* demo) {
-    return nova::playLive(*line, demo);
+extern "C" {
+
+const char nova_module_stamp[] = NOVA_MODULE_STAMP;
+
+int nova_play_live(int argc, const char* const* argv, char* message, std::size_t messageSize) {
+    return nova::seam::guarded(message, messageSize, [&] {
+        std::string problem;
+        const int status = nova::playLive(std::vector<std::string>(argv + 1, argv + argc), problem);
+        nova::seam::writeMessage(message, messageSize, problem);
+        return status;
+    });
 }
+
+}  // extern "C"

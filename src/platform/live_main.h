@@ -1,17 +1,16 @@
-// A live run as the command line asks for it: the front-end chosen, the recording opened,
-// the run played. Built into the devices module (device_module.h), so that a headless run
-// never loads the terminal, sound or window libraries.
+// A live run as the command line asks for it: the front-end chosen, the demo read, the
+// recording opened, the run played. Built into the devices module (device_module.h), so
+// that a headless run never loads the terminal, sound or window libraries; the program
+// hands it the command line's words only (nova_play_live, module_seam.h).
 #pragma once
 
-#include "platform/command_line.h"
-#include "platform/demo_file.h"
+#include <string>
+#include <vector>
 
 namespace nova {
 
-// The exit status of the run (see runLive); problems are told on standard error.
-int playLive(const CommandLine& line, const DemoScript* demo);
+// The exit status of the run (see runLive) for the command line's words (without the
+// program's name); a problem that ends the run goes to `problem`.
+int playLive(const std::vector<std::string>& arguments, std::string& problem);
 
 }  // namespace nova
-
-// The module's one entry point, found by name when the module is loaded.
-extern "C" int nova_play_live(const nova::CommandLine* line, const nova::DemoScript* demo);

@@ -17,7 +17,9 @@
 #include "platform/device_module.h"
 #include "platform/headless.h"
 #include "platform/live.h"
-#include "platform/printable.h"
+#include "platform/module_seam.h"
+#include "platform/screenshot.h"
+#include "platform/wav_sink.h"
 
 namespace {
 
@@ -44,9 +46,9 @@ std::variant<std::vector<std::unique_ptr<nova::FileSink>>, std::string> openFile
     if (line.exportWav) {
         const auto writers = nova::loadFileWriters();
         if (const auto* problem = std::get_if<std::string>(&writers)) return *problem;
-        auto opened = std::get<const nova::FileWriters*>(writers)->openWav(*line.exportWav);
+        auto opened = nova::WavSink::open(*line.exportWav, std::get<nova::FileWriters>(writers));
         if (auto* problem = std::get_if<std::string>(&opened)) return std::move(*problem);
-        sinks.push_back(std::get<std::unique_ptr<nova::FileSink>>(std::move(opened)));
+        sinks.push_back(std::get<std::unique_ptr<nova::WavSink>>(std::move(opened)));
     }
     if (line.exportCast) {
         auto opened = nova::CastSink::open(*line.exportCast, nova::castTitle(*line.replayFile), !line.noHold);
@@ -79,7 +81,7 @@ int runHeadless(nova::DemoScript script, const nova::CommandLine& line) {
 int saveScreenshot(nova::DemoScript script, const nova::ScreenshotRequest& request) {
     const auto writers = nova::loadFileWriters();
     if (const auto* problem = std::get_if<std::string>(&writers)) return fail(*problem);
-    if (const auto problem = std::get<const nova::FileWriters*>(writers)->saveScreenshot(std::move(script), request))
+    if (const auto problem = nova::saveScreenshot(std::move(script), request, std::get<nova::FileWriters>(writers)))
         return fail(*problem);
     return 0;
 }
@@ -96,6 +98,17 @@ void endAsSignalled(int signo) {
     std::raise(signo);
 }
 
+// A person plays or watches: the live module reads the same words and does the rest.
+int playLive(int argc, char** argv) {
+    const auto player = nova::loadLivePlayer();
+    if (const auto* problem = std::get_if<std::string>(&player)) return fail(*problem);
+    char message[nova::seam::kMessageSize] = "";
+    const int status = std::get<nova::LivePlayer>(player).play(argc, argv, message, sizeof message);
+    if (message[0] != '\0') std::fprintf(stderr, "nova-gate: %s\n", message);
+    if (status > nova::kSignalStatusBase) endAsSignalled(status - nova::kSignalStatusBase);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,19 +121,12 @@ int main(int argc, char** argv) {
         out.write(line.help ? nova::usageText() : "nova-gate " NOVA_VERSION "\n");
         return finish(out, 0);
     }
+    if (!line.screenshot && !line.headless && !line.exportWav && !line.exportCast) return playLive(argc, argv);
 
-    std::optional<nova::DemoScript> demo;
-    if (line.replayFile) {
-        auto read = nova::loadDemoFile(*line.replayFile);
-        if (const auto* problem = std::get_if<std::string>(&read)) return fail(*problem);
-        demo = std::get<nova::DemoScript>(std::move(read));
-    }
-    if (line.screenshot) return saveScreenshot(std::move(*demo), *line.screenshot);
-    if (line.headless || line.exportWav || line.exportCast) return runHeadless(std::move(*demo), line);
-
-    const auto player = nova::loadLivePlayer();
-    if (const auto* problem = std::get_if<std::string>(&player)) return fail(*problem);
-    const int status = std::get<nova::LivePlayer>(player)(&line, demo ? &*demo : nullptr);
-    if (status > nova::kSignalStatusBase) endAsSignalled(status - nova::kSignalStatusBase);
-    return status;
+    // Every run without a person needs a demo (parseCommandLine makes sure).
+    auto read = nova::loadDemoFile(*line.replayFile);
+    if (const auto* problem = std::get_if<std::string>(&read)) return fail(*problem);
+    auto demo = std::get<nova::DemoScript>(std::move(read));
+    if (line.screenshot) return saveScreenshot(std::move(demo), *line.screenshot);
+    return runHeadless(std::move(demo), line);
 }

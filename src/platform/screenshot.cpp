@@ -2,12 +2,29 @@
 
 #include "platform/cp437_font.h"
 #include "platform/headless.h"
-#include "platform/png_file.h"
+#include "platform/pending_file.h"
+#include "platform/printable.h"
 #include "platform/vga_renderer.h"
 
 namespace nova {
 
-std::optional<std::string> saveScreenshot(DemoScript script, const ScreenshotRequest& request) {
+namespace {
+
+// The picture as a PNG in the target's place; the problem (without the file's name) when not.
+std::optional<std::string> writePicture(const std::string& path, const RgbaImage& image, const FileWriters& writers) {
+    auto created = PendingFile::create(path);
+    if (auto* problem = std::get_if<std::string>(&created)) return std::move(*problem);
+    auto& file = std::get<PendingFile>(created);
+    char message[seam::kMessageSize] = "";
+    if (writers.writePng(::fileno(file.stream()), image.width, image.height, image.pixels.data(), message,
+                         sizeof message) != nova_ok)
+        return std::string(message);
+    return file.commit();
+}
+
+}  // namespace
+
+std::optional<std::string> saveScreenshot(DemoScript script, const ScreenshotRequest& request, const FileWriters& writers) {
     const auto font = loadCp437Font();
     if (const auto* error = std::get_if<FontError>(&font)) return error->problem;
     const ScreenAtPoll taken = screenAtPoll(std::move(script), request.poll);
@@ -15,7 +32,9 @@ std::optional<std::string> saveScreenshot(DemoScript script, const ScreenshotReq
         return "the replay ends before poll " + std::to_string(request.poll) + " (it makes " +
                std::to_string(taken.pollsMade) + " polls); no picture written";
     }
-    return savePng(request.file, renderConsole(*taken.screen, std::get<Cp437Font>(font), BlinkPhase::glyphsShown));
+    const RgbaImage image = renderConsole(*taken.screen, std::get<Cp437Font>(font), BlinkPhase::glyphsShown);
+    if (auto problem = writePicture(request.file, image, writers)) return "cannot write '" + printable(request.file) + "': " + *problem;
+    return std::nullopt;
 }
 
 }  // namespace nova

@@ -1,19 +1,17 @@
 #include "platform/wav_sink.h"
 
-#include <fcntl.h>
-#include <sndfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <utility>
 #include <span>
 
 #include "console/sound.h"
 #include "console/sound_wave.h"
+#include "platform/pending_file.h"
 #include "platform/printable.h"
 
 namespace nova {
@@ -23,22 +21,6 @@ constexpr std::size_t kBlockFrames = 4096;
 // After the run: the wave fades out within a few milliseconds; this bounds the wait.
 constexpr std::uint64_t kFadeLimitFrames = WavSink::kSampleRate;
 constexpr std::uint64_t kFadeStepFrames = 16;
-
-std::string systemError() { return std::strerror(errno); }
-
-// A file of our own beside the target, named after it, that a rename can put in its place.
-int openTemporary(const std::filesystem::path& target, std::string& temporary) {
-    const std::filesystem::path directory = target.has_parent_path() ? target.parent_path() : ".";
-    std::string name = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return fd;
-    // mkstemp makes the file private; the finished file gets the mode any new file would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    temporary = std::move(name);
-    return fd;
-}
 
 // Samples of `rate` per second in a span of time (rounded down), exactly for any span.
 std::uint64_t framesIn(std::chrono::nanoseconds span, int rate) {
@@ -50,18 +32,28 @@ std::uint64_t framesIn(std::chrono::nanoseconds span, int rate) {
 
 }  // namespace
 
-// The open file and the first thing that went wrong with it.
+// The open file, its encoder in the module and the first thing that went wrong.
 struct WavSink::File {
     std::string target;
-    std::string temporary;  // empty when the target is written in place
-    int fd = -1;
-    SNDFILE* sound = nullptr;
+    FileWriters writers;
+    std::optional<PendingFile> pending;
+    NovaWav* wav = nullptr;
     std::optional<std::string> problem;
 
+    File(std::string path, const FileWriters& fileWriters) : target(std::move(path)), writers(fileWriters) {}
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    // A pending file never committed goes with its temporary.
     ~File() {
-        if (sound != nullptr) sf_close(sound);
-        if (fd >= 0) ::close(fd);
-        if (!temporary.empty()) ::unlink(temporary.c_str());
+        closeWav();
+    }
+
+    int fd() const { return ::fileno(pending->stream()); }
+
+    void closeWav() {
+        if (wav == nullptr) return;
+        char message[seam::kMessageSize] = "";
+        if (writers.wavClose(std::exchange(wav, nullptr), message, sizeof message) != nova_ok) fail(message);
     }
 
     void fail(const std::string& what) {
@@ -69,32 +61,16 @@ struct WavSink::File {
     }
 };
 
-std::variant<std::unique_ptr<WavSink>, std::string> WavSink::open(const std::string& path) {
-    auto file = std::make_unique<File>();
-    file->target = path;
+std::variant<std::unique_ptr<WavSink>, std::string> WavSink::open(const std::string& path, const FileWriters& writers) {
+    auto file = std::make_unique<File>(path, writers);
     const auto cannot = [&](const std::string& why) { return "cannot write WAV file '" + printable(path) + "': " + why; };
-
-    struct stat status {};
-    const bool exists = ::stat(path.c_str(), &status) == 0;
-    if (exists && S_ISDIR(status.st_mode)) return cannot("it is a directory");
-    if (exists && !S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode)) return cannot("not a regular file");
-    if (exists && S_ISCHR(status.st_mode)) {
-        file->fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    } else {
-        file->fd = openTemporary(path, file->temporary);
-    }
-    if (file->fd < 0) return cannot(systemError());
-
-    SF_INFO format{};
-    format.samplerate = kSampleRate;
-    format.channels = 1;
-    format.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    errno = 0;
-    file->sound = sf_open_fd(file->fd, SFM_WRITE, &format, SF_FALSE);
-    if (file->sound == nullptr) {
-        // libsndfile says "System error." where the system said more.
-        return cannot(errno != 0 ? systemError() : sf_strerror(nullptr));
-    }
+    // The same rule as every output: a regular file, replaced whole (pending_file.h).
+    auto created = PendingFile::create(path);
+    if (auto* problem = std::get_if<std::string>(&created)) return cannot(*problem);
+    file->pending.emplace(std::get<PendingFile>(std::move(created)));
+    char message[seam::kMessageSize] = "";
+    file->wav = writers.wavOpen(file->fd(), kSampleRate, message, sizeof message);
+    if (file->wav == nullptr) return cannot(message);
     return std::unique_ptr<WavSink>(new WavSink(std::move(file)));
 }
 
@@ -133,29 +109,18 @@ void WavSink::render(std::uint64_t frames) {
         wave_->render(block);
         frames -= count;
         if (file_->problem) continue;
-        errno = 0;
-        const auto written = sf_writef_short(file_->sound, block.data(), static_cast<sf_count_t>(count));
-        if (written != static_cast<sf_count_t>(count)) file_->fail(errno != 0 ? systemError() : sf_strerror(file_->sound));
+        char message[seam::kMessageSize] = "";
+        if (file_->writers.wavWrite(file_->wav, block.data(), count, message, sizeof message) != nova_ok) file_->fail(message);
     }
 }
 
 std::optional<std::string> WavSink::commit() {
     File& file = *file_;
-    if (const int error = sf_close(file.sound); error != 0) file.fail(sf_error_number(error));
-    file.sound = nullptr;
+    file.closeWav();
     if (file.problem) return file.problem;
-    // On the disk before its name is, so a crash cannot leave a named file half there.
-    if (!file.temporary.empty() && ::fsync(file.fd) != 0) file.fail(systemError());
-    if (::close(file.fd) != 0) file.fail(systemError());
-    file.fd = -1;
-    if (file.problem) return file.problem;
-    if (file.temporary.empty()) return std::nullopt;
-    if (std::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
-        file.fail(systemError());
-        return file.problem;
-    }
-    file.temporary.clear();
-    return std::nullopt;
+    if (const auto problem = file.pending->commit()) file.fail(*problem);
+    file.pending.reset();
+    return file.problem;
 }
 
 }  // namespace nova

@@ -1,10 +1,10 @@
 // The WAV sink: the run's sound as a watched replay would sound. The live game's square
 // wave renders the player's output as the headless runner lets virtual time pass (the
 // pace of the speed key, the waits for the player of tones, the holds at the player's
-// waits), and libsndfile writes it as 16-bit mono.
-// The file reaches the target's place only whole: it is written beside it under a
-// temporary name and renamed when done, so a failed run leaves no half-written file
-// there. A device (say /dev/null) is written in place, as it cannot be renamed onto.
+// waits), and the file writers' module encodes it as 16-bit mono (device_module.h).
+// The file reaches the target's place only whole (a PendingFile), so a failed run leaves
+// no half-written file there. A device (say /dev/null) is written in place, as it cannot
+// be renamed onto.
 #pragma once
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/device_module.h"
 #include "platform/headless.h"
 
 namespace nova {
@@ -25,8 +26,8 @@ class WavSink final : public FileSink {
 public:
     static constexpr int kSampleRate = 48000;
 
-    // Opens the target for writing, or says in one line why it cannot be.
-    static std::variant<std::unique_ptr<WavSink>, std::string> open(const std::string& path);
+    // Opens the target for writing through `writers`, or says in one line why it cannot be.
+    static std::variant<std::unique_ptr<WavSink>, std::string> open(const std::string& path, const FileWriters& writers);
     ~WavSink() override;  // removes the temporary file unless commit() put it in place
     WavSink(const WavSink&) = delete;
     WavSink& operator=(const WavSink&) = delete;
