@@ -21,7 +21,7 @@
 #include "console/console.h"
 #include "console/sound.h"
 #include "console/sound_wave.h"
-#include "platform/real_clock.h"
+#include "platform/live/real_clock.h"
 
 namespace nova {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437_font.h"
-#include "platform/demo_file.h"
-#include "platform/headless.h"
-#include "platform/png_file.h"
-#include "platform/vga_renderer.h"
+#include "platform/pixels/cp437_font.h"
+#include "platform/demo/demo_file.h"
+#include "platform/demo/headless.h"
+#include "platform/pixels/png_file.h"
+#include "platform/pixels/vga_renderer.h"
 
 namespace nova {
 namespace {

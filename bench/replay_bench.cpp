@@ -21,8 +21,8 @@
 #include "console/sound.h"
 #include "game/game_state.h"
 #include "loop/phase_loop.h"
-#include "platform/demo_file.h"
-#include "platform/headless.h"
+#include "platform/demo/demo_file.h"
+#include "platform/demo/headless.h"
 #include "demo_files.h"
 
 namespace nova {

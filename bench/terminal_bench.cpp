@@ -35,8 +35,8 @@
 #include "game/game_state.h"
 #include "game/stage_screen.h"
 #include "game/start.h"
-#include "platform/real_clock.h"
-#include "platform/terminal.h"
+#include "platform/live/real_clock.h"
+#include "platform/terminal/terminal.h"
 #include "demo_files.h"
 
 namespace nova {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/demo_file.h"
+#include "platform/demo/demo_file.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
-#include "platform/demo_file.h"
-#include "platform/terminal_keys.h"
+#include "platform/demo/demo_file.h"
+#include "platform/terminal/terminal_keys.h"
 
 namespace {
 

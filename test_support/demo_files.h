@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/demo_file.h"
+#include "platform/demo/demo_file.h"
 
 namespace nova::support {
 

@@ -32,8 +32,8 @@
 #include "king/king_picture.h"
 #include "king/king_weapons.h"
 #include "loop/phase_loop.h"
-#include "platform/demo_file.h"
-#include "platform/headless.h"
+#include "platform/demo/demo_file.h"
+#include "platform/demo/headless.h"
 
 namespace nova::soak {
 

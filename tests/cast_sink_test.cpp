@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "export_run.h"
-#include "platform/cast_sink.h"
-#include "platform/demo_file.h"
-#include "platform/headless.h"
-#include "platform/replay_controls.h"
+#include "platform/export/cast_sink.h"
+#include "platform/demo/demo_file.h"
+#include "platform/demo/headless.h"
+#include "platform/demo/replay_controls.h"
 
 namespace nova {
 namespace {

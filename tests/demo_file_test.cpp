@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/demo_file.h"
+#include "platform/demo/demo_file.h"
 #include "support.h"
 
 namespace nova {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/demo_file.h"
-#include "platform/headless.h"
+#include "platform/demo/demo_file.h"
+#include "platform/demo/headless.h"
 
 namespace nova {
 namespace {

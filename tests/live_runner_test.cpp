@@ -16,10 +16,10 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/headless.h"
-#include "platform/live.h"
-#include "platform/recording.h"
-#include "platform/replay_controls.h"
+#include "platform/demo/headless.h"
+#include "platform/live/live.h"
+#include "platform/demo/recording.h"
+#include "platform/demo/replay_controls.h"
 
 namespace nova {
 namespace {

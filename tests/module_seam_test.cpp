@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/device_module.h"
-#include "platform/module_seam.h"
+#include "platform/run/device_module.h"
+#include "platform/seam/module_seam.h"
 
 namespace nova {
 namespace {

@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "export_run.h"
-#include "platform/pending_file.h"
-#include "platform/recording.h"
-#include "platform/terminal_signals.h"
+#include "platform/demo/pending_file.h"
+#include "platform/demo/recording.h"
+#include "platform/live/signals.h"
 
 namespace nova {
 namespace {

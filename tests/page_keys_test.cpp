@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "console/keyboard.h"
-#include "platform/page_keys.h"
+#include "platform/page/page_keys.h"
 
 namespace nova {
 namespace {

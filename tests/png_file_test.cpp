@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/png_file.h"
+#include "platform/pixels/png_file.h"
 
 namespace nova {
 namespace {

@@ -1,7 +1,7 @@
 // The screen a screenshot shows: the one standing when the game makes the numbered poll.
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "platform/demo/headless.h"
 #include "support.h"
 
 namespace nova {

@@ -17,8 +17,8 @@
 #include "console/services.h"
 #include "game/game_state.h"
 #include "game/phase.h"
-#include "platform/demo_file.h"
-#include "platform/headless.h"
+#include "platform/demo/demo_file.h"
+#include "platform/demo/headless.h"
 #include "demo_files.h"
 
 namespace nova::test {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "console/keyboard.h"
-#include "platform/terminal_keys.h"
+#include "platform/terminal/terminal_keys.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>

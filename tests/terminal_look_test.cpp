@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "platform/terminal_look.h"
+#include "platform/terminal/terminal_look.h"
 
 namespace nova {
 namespace {

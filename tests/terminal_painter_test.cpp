@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "console/pc_colour.h"
-#include "platform/terminal.h"
-#include "platform/terminal_painter.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/terminal_painter.h"
 
 namespace nova {
 namespace {

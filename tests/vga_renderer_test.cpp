@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/app_icon.h"
+#include "platform/pixels/app_icon.h"
 #include "console/console.h"
 #include "console/cp437.h"
-#include "platform/cp437_font.h"
-#include "platform/png_file.h"
-#include "platform/vga_renderer.h"
+#include "platform/pixels/cp437_font.h"
+#include "platform/pixels/png_file.h"
+#include "platform/pixels/vga_renderer.h"
 
 namespace nova {
 namespace {

@@ -17,10 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/demo_file.h"
-#include "platform/headless.h"
-#include "platform/replay_controls.h"
-#include "platform/wav_sink.h"
+#include "platform/demo/demo_file.h"
+#include "platform/demo/headless.h"
+#include "platform/demo/replay_controls.h"
+#include "platform/export/wav_sink.h"
+#include "platform/run/device_module.h"
 #include "export_run.h"
 #include "sound_measure.h"
 #include "trace_sound.h"

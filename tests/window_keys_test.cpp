@@ -1,7 +1,7 @@
 // The window's keys: what each key going down means, and which typed text reaches the game.
 #include <gtest/gtest.h>
 
-#include "platform/window_keys.h"
+#include "platform/window/window_keys.h"
 
 namespace nova {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/app_icon.h"
-#include "platform/cp437_font.h"
-#include "platform/png_file.h"
+#include "platform/pixels/app_icon.h"
+#include "platform/pixels/cp437_font.h"
+#include "platform/pixels/png_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

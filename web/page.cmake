@@ -5,11 +5,14 @@
 
 set(NOVA_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 
-add_executable(nova-page
-  src/platform/page_audio.cpp
-  src/platform/page_front_end.cpp
-  src/platform/page_main.cpp)
-target_link_libraries(nova-page PRIVATE nova_platform)
+# page/: the page's front-end and its sound through Web Audio; its keys are built for
+# every build (CMakeLists.txt). The page's main is with the other entry points, in run/.
+add_library(nova_page STATIC
+  src/platform/page/page_audio.cpp
+  src/platform/page/page_front_end.cpp)
+target_link_libraries(nova_page PUBLIC nova_live nova_pixels nova_page_keys)
+add_executable(nova-page src/platform/run/page_main.cpp)
+target_link_libraries(nova-page PRIVATE nova_page nova_command_line)
 set_target_properties(nova-page PROPERTIES
   OUTPUT_NAME nova-gate
   SUFFIX .js

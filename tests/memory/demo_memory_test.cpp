@@ -13,8 +13,8 @@
 #include <new>
 #include <string>
 
-#include "platform/demo_file.h"
-#include "platform/demo_load.h"
+#include "platform/demo/demo_file.h"
+#include "platform/demo/demo_load.h"
 
 namespace {
 

@@ -1,0 +1,82 @@
+#include "platform/demo/replay_controls.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/demo/headless.h"
+
+namespace nova {
+
+ViewerRequest viewerRequest(const KeyPress& key) {
+    if (key.code == 0) {
+        if (key.scanCode == scan::left) return ViewerRequest::slower;
+        if (key.scanCode == scan::right) return ViewerRequest::faster;
+        return ViewerRequest::none;
+    }
+    switch (key.code) {
+        case ' ': return ViewerRequest::pauseOrGoOn;
+        case '-': return ViewerRequest::slower;
+        case '+':
+        case '=': return ViewerRequest::faster;
+        case '.':
+        case 's':
+        case 'S': return ViewerRequest::step;
+        case 'n':
+        case 'N':
+        case '\t': return ViewerRequest::nextWait;
+        case 'q':
+        case 'Q':
+        case 27: return ViewerRequest::quit;
+        default: return ViewerRequest::none;
+    }
+}
+
+std::string speedText(const ReplaySpeed& speed) {
+    return speed.per == 1 ? std::to_string(speed.times) + "x" : std::to_string(speed.times) + "/" + std::to_string(speed.per) + "x";
+}
+
+namespace {
+
+std::string clockText(std::chrono::nanoseconds span) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::max(span, std::chrono::nanoseconds::zero())).count();
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
+    return text;
+}
+
+}  // namespace
+
+std::string replayStatus(bool paused, const ReplaySpeed& speed, std::uint64_t poll, std::uint64_t polls,
+                         std::chrono::nanoseconds elapsed, std::chrono::nanoseconds total) {
+    return std::string(paused ? "PAUSED" : "REPLAY") + " " + speedText(speed) + "  poll " + std::to_string(poll) +
+           "/" + std::to_string(polls) + "  " + clockText(elapsed) + "/" + clockText(total) +
+           "  space pause, -/+ speed, . step, n next wait, q quit";
+}
+
+std::uint64_t pollsIn(const DemoScript& script) {
+    std::uint64_t polls = 0;
+    for (const DemoItem& item : script.items)
+        if (item.kind == DemoItem::Kind::poll) polls += item.number;
+    return polls;
+}
+
+WaitHolds::WaitHolds(const DemoScript& script)
+    : waitsRecorded_(std::any_of(script.items.begin(), script.items.end(),
+                                 [](const DemoItem& item) { return item.kind == DemoItem::Kind::wait; })) {}
+
+std::chrono::nanoseconds WaitHolds::between(DemoReader& reader) {
+    const bool waitGoesOn = lastPollOfWait_ + 1 == polls_;
+    lastPollOfWait_ = polls_;
+    if (const auto recorded = reader.waitBeforeNextPoll()) return std::chrono::milliseconds(*recorded);
+    if (!waitsRecorded_ && !waitGoesOn) return kDefaultWaitHold;
+    return std::chrono::nanoseconds::zero();
+}
+
+std::chrono::nanoseconds replayLength(const DemoScript& script) {
+    HeadlessRig rig(script);
+    rig.runAsWatched();
+    rig.play();
+    return rig.clock().now();
+}
+
+}  // namespace nova

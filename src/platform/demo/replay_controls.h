@@ -1,0 +1,62 @@
+// The viewer's controls of a watched demo, and what the watcher is told: pause and go on,
+// slower and faster (a quarter to 16 times the real pace), one poll at a time while
+// paused, on to the next screen that waits for the player, and quit. The keys are the
+// viewer's own: a watched demo never passes them to the game.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "console/keyboard.h"
+#include "platform/demo/demo_file.h"
+
+namespace nova {
+
+enum class ViewerRequest { none, pauseOrGoOn, slower, faster, step, nextWait, quit };
+
+// Space pauses and goes on, - and + (or the left and right arrows) change the speed, . or
+// S steps one poll while paused, N (or Tab) runs on to the next wait, Q (or Esc) quits.
+ViewerRequest viewerRequest(const KeyPress& key);
+
+struct ReplaySpeed {
+    int times = 1;    // the replay runs times / per as fast as it was played
+    int per = 1;
+};
+inline constexpr std::array<ReplaySpeed, 7> kReplaySpeeds = {{{1, 4}, {1, 2}, {1, 1}, {2, 1}, {4, 1}, {8, 1}, {16, 1}}};
+inline constexpr std::size_t kRealSpeed = 2;  // 1x
+
+// "1/4x", "1x", "16x".
+std::string speedText(const ReplaySpeed& speed);
+
+// What the watcher sees outside the game's screen: the state, the speed, the position
+// (poll N of M, time elapsed of the whole at the real pace) and the keys.
+std::string replayStatus(bool paused, const ReplaySpeed& speed, std::uint64_t poll, std::uint64_t polls,
+                         std::chrono::nanoseconds elapsed, std::chrono::nanoseconds total);
+
+// How many polls the demo holds.
+std::uint64_t pollsIn(const DemoScript& script);
+
+// A watched demo recorded before waits were noted holds each wait for the player this long.
+inline constexpr std::chrono::milliseconds kDefaultWaitHold{1000};
+
+// How long a watched demo holds the screen between two empty polls of a wait for a key:
+// the time the recording noted before the next poll, or, in a demo that notes none, a
+// second at the first empty poll of each wait.
+class WaitHolds {
+public:
+    explicit WaitHolds(const DemoScript& script);
+    void polled() { ++polls_; }
+    std::chrono::nanoseconds between(DemoReader& reader);
+
+private:
+    bool waitsRecorded_ = false;
+    std::uint64_t polls_ = 0;
+    std::uint64_t lastPollOfWait_ = ~0ULL - 1;
+};
+
+// The real length of the whole replay at 1x: its pauses, its sound's waits and its holds.
+std::chrono::nanoseconds replayLength(const DemoScript& script);
+
+}  // namespace nova

@@ -1,0 +1,39 @@
+// Wing live/: the live runner, the real clock, the waits and signals the live front-ends share.
+// The live runner: the game at its real pace on any front-end, played by the person at it
+// or watched from a demo, with a recording if one was asked for. Pausing, sound and the
+// pace live here once, for the terminal, the window and the page alike.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "platform/audio/audio_output.h"
+#include "platform/demo/demo_file.h"
+#include "platform/live/front_end.h"
+
+namespace nova {
+
+class Recording;
+
+struct LiveOptions {
+    Recording* recording = nullptr;      // write the demo of this run here
+    const DemoScript* replay = nullptr;  // watch this demo instead of reading keys
+    bool mute = false;
+    AudioOpener openAudio;               // the front-end's sound card (silent when empty)
+    int speedKey = 0;                    // 1-9: pressed for the player before the first poll
+    int pacePercent = 100;               // real time per pause step, in percent of the standard
+    bool holdInstants = true;            // show a picture drawn and wiped at once for a frame
+    // The monotonic clock the front-end's deadlines are on (tests stand in for it).
+    std::function<std::chrono::nanoseconds()> realNow;
+};
+
+// Opens the front-end, plays until the game ends or the person interrupts it, gives the
+// front-end back and reports any problem on standard error. Returns the exit status:
+// 0 played to the end, 1 a console or sound limit was broken, 2 the front-end could not
+// start (nothing was written), 3 played but the recording failed, 128 + N ended by
+// signal N. A closed window ends the run as a signal does (the recording cut at the screen
+// on show), but with status 0.
+int runLive(FrontEnd& frontEnd, const LiveOptions& options);
+inline constexpr int kSignalStatusBase = 128;
+
+}  // namespace nova

@@ -1,0 +1,164 @@
+#include "platform/page/page_front_end.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+
+#include "platform/page/page_keys.h"
+#include "platform/pixels/pc_display.h"
+#include "platform/live/real_clock.h"
+
+namespace nova {
+namespace {
+
+// What the page's script handed over since the game last looked. The page calls in only
+// while the game sleeps (one thread), so nothing here needs a lock.
+struct PageInbox {
+    std::vector<KeyPress> presses;
+    std::vector<Control> controls;
+    bool hidden = false;
+    bool resumed = false;
+    std::chrono::nanoseconds stoodStill{0};  // hidden for so long before `resumed`
+    bool interrupted = false;  // the page starts another run: this one ends as Ctrl-C ends it
+};
+
+PageInbox& inbox() {
+    static PageInbox instance;
+    return instance;
+}
+
+// clang-format off
+// Sleeps for `ms` milliseconds (no time: until woken), or less when the page wakes the game:
+// a key, the tab shown again or another run. A key in a wait for the player is taken at
+// once, and a hidden tab, whose timers the browser slows down, starts again when shown.
+EM_ASYNC_JS(void, page_sleep, (double ms), {
+    await new Promise((resolve) => {
+        const timer = ms >= 0 ? setTimeout(() => Module.nova.wake(), ms) : null;
+        Module.nova.wake = () => {
+            clearTimeout(timer);
+            Module.nova.wake = () => {};
+            resolve();
+        };
+    });
+});
+EM_JS(void, page_wake, (), { if (Module.nova.wake) Module.nova.wake(); });
+EM_JS(void, page_draw, (const std::uint8_t* rgba, int width, int height), {
+    Module.nova.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, page_show_status, (const char* text), { Module.nova.showStatus(UTF8ToString(text)); });
+EM_JS(void, page_screen_shown, (const char* hash), { Module.nova.screenShown(UTF8ToString(hash)); });
+EM_JS(void, page_screen_closed, (const char* hash), { Module.nova.screenClosed(UTF8ToString(hash)); });
+// clang-format on
+
+std::string hashText(std::uint64_t hash) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, hash);
+    return text;
+}
+
+void sleepFor(std::chrono::nanoseconds span) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::max(span, std::chrono::nanoseconds{0}));
+    page_sleep(static_cast<double>(ms.count()));
+}
+
+constexpr double kUntilWoken = -1;
+
+}  // namespace
+
+std::optional<std::string> PageFrontEnd::open() { return std::nullopt; }
+
+// The final screen stays on the page, its blinking cells shown.
+void PageFrontEnd::close(const Console* finalScreen) {
+    showStatus("");
+    if (finalScreen == nullptr) return;
+    draw(*finalScreen, BlinkPhase::glyphsShown);
+    page_screen_closed(hashText(finalScreen->hash()).c_str());
+}
+
+void PageFrontEnd::present(const Console& console) {
+    const BlinkPhase phase = blinkShowsGlyph(monotonicNow()) ? BlinkPhase::glyphsShown : BlinkPhase::glyphsHidden;
+    if (console.revision() == drawnRevision_ && phase == drawnPhase_) return;
+    draw(console, phase);
+}
+
+void PageFrontEnd::draw(const Console& console, BlinkPhase phase) {
+    renderConsole(console, font_, phase, image_);
+    page_draw(reinterpret_cast<const std::uint8_t*>(image_.pixels.data()), image_.width, image_.height);
+    page_screen_shown(hashText(console.hash()).c_str());
+    drawnRevision_ = console.revision();
+    drawnPhase_ = phase;
+}
+
+FrontEndInput PageFrontEnd::readInput() {
+    FrontEndInput input;
+    input.presses.swap(inbox().presses);
+    input.controls.swap(inbox().controls);
+    input.resumed = std::exchange(inbox().resumed, false);
+    input.stoodStill = std::exchange(inbox().stoodStill, std::chrono::nanoseconds{0});
+    if (inbox().interrupted) input.interruptSignal = SIGINT;
+    return input;
+}
+
+void PageFrontEnd::waitUntil(const Console& console, std::optional<std::chrono::nanoseconds> deadline) {
+    for (;;) {
+        present(console);
+        holdWhileHidden(console);
+        if (!inbox().presses.empty() || !inbox().controls.empty() || inbox().resumed || inbox().interrupted) return;
+        const auto now = monotonicNow();
+        if (deadline && now >= *deadline) return;
+        const auto flip = nextBlinkFlip(now);
+        sleepFor((deadline ? std::min(*deadline, flip) : flip) - now);
+    }
+}
+
+// A hidden tab stands still, as a stopped terminal does: the next wait measures afresh.
+void PageFrontEnd::holdWhileHidden(const Console& console) {
+    if (!inbox().hidden) return;
+    const auto hiddenFrom = monotonicNow();
+    while (inbox().hidden && !inbox().interrupted) page_sleep(kUntilWoken);
+    inbox().resumed = true;
+    inbox().stoodStill += monotonicNow() - hiddenFrom;
+    present(console);
+}
+
+void PageFrontEnd::showStatus(std::string_view text) { page_show_status(std::string(text).c_str()); }
+
+}  // namespace nova
+
+// Called by the page's script.
+extern "C" {
+
+// A key went down; returns 1 when the game took it (the page then keeps it from the
+// browser's own use, such as scrolling on space or searching on F3).
+EMSCRIPTEN_KEEPALIVE int nova_page_key(const char* key, const char* code, int control, int alt, int meta) {
+    const nova::PageModifiers held{control != 0, alt != 0, meta != 0};
+    if (const auto wanted = nova::controlFromPageKey(key, held)) {
+        nova::inbox().controls.push_back(*wanted);
+        nova::page_wake();
+        return 1;
+    }
+    const auto press = nova::pressFromPageKey(key, code, held);
+    if (!press) return 0;
+    nova::inbox().presses.push_back(*press);
+    nova::page_wake();
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void nova_page_visibility(int hidden) {
+    nova::inbox().hidden = hidden != 0;
+    nova::page_wake();
+}
+
+EMSCRIPTEN_KEEPALIVE void nova_page_interrupt() {
+    nova::inbox().interrupted = true;
+    nova::page_wake();
+}
+
+// Writes out what the files hold back, so the page can offer the demo recorded so far.
+EMSCRIPTEN_KEEPALIVE void nova_page_flush_files() { std::fflush(nullptr); }
+
+}  // extern "C"

@@ -1,0 +1,44 @@
+// Wing page/: the browser page's front-end, keys and Web Audio sound.
+// The page: the game in a browser tab. The console is drawn by the renderer on the page's
+// canvas (only when it changed or the blink flipped), keys come from the page's key events (page_keys.h), and every wait of the game
+// is a sleep that gives the browser its turn (the build turns the game's blocking calls
+// into yields with Asyncify, so the game code stays plain sequential code). The page's
+// script (web/page.js) owns the browser's events and calls the functions below; this
+// file owns what the game sees of them.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pixels/cp437_font.h"
+#include "platform/live/front_end.h"
+#include "platform/pixels/vga_renderer.h"
+
+namespace nova {
+
+class PageFrontEnd final : public FrontEnd {
+public:
+    explicit PageFrontEnd(const Cp437Font& font) : font_(font) {}
+
+    std::optional<std::string> open() override;
+    void close(const Console* finalScreen) override;
+    void present(const Console& console) override;
+    FrontEndInput readInput() override;
+    void waitUntil(const Console& console, std::optional<std::chrono::nanoseconds> deadline) override;
+    void showStatus(std::string_view text) override;
+
+private:
+    void draw(const Console& console, BlinkPhase phase);
+    void holdWhileHidden(const Console& console);
+
+    const Cp437Font& font_;
+    RgbaImage image_;
+    std::uint64_t drawnRevision_ = ~0ULL;
+    BlinkPhase drawnPhase_ = BlinkPhase::glyphsShown;
+};
+
+}  // namespace nova

@@ -1,0 +1,70 @@
+#include "platform/pixels/png_file.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/demo/pending_file.h"
+#include "platform/demo/printable.h"
+
+namespace nova {
+
+// Encoded in memory and written here, not by libpng: its write error says only "Write
+// Error", where the system says why (a full disk, a file size limit).
+std::optional<std::string> writePng(std::FILE* file, const RgbaImage& image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    std::vector<unsigned char> encoded;
+    bool done = png_image_write_get_memory_size(png, size, 0, image.pixels.data(), 0, nullptr) != 0;
+    if (done) {
+        encoded.resize(size);
+        done = png_image_write_to_memory(&png, encoded.data(), &size, 0, image.pixels.data(), 0, nullptr) != 0;
+    }
+    if (!done) {
+        std::string problem = png.message;
+        png_image_free(&png);
+        return problem;
+    }
+    encoded.resize(size);
+    errno = 0;
+    if (std::fwrite(encoded.data(), 1, encoded.size(), file) != encoded.size() || std::fflush(file) != 0 ||
+        std::ferror(file))
+        return std::string(std::strerror(errno != 0 ? errno : EIO));
+    return std::nullopt;
+}
+
+std::optional<std::string> savePng(const std::string& path, const RgbaImage& image) {
+    auto created = PendingFile::create(path);
+    std::optional<std::string> problem;
+    if (auto* file = std::get_if<PendingFile>(&created)) {
+        problem = writePng(file->stream(), image);
+        if (!problem) problem = file->commit();
+    } else {
+        problem = std::get<std::string>(created);
+    }
+    if (problem) return "cannot write '" + printable(path) + "': " + *problem;
+    return std::nullopt;
+}
+
+std::variant<RgbaImage, std::string> readPng(const std::string& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0)
+        return "cannot read PNG '" + printable(path) + "': " + png.message;
+    png.format = PNG_FORMAT_RGBA;
+    RgbaImage image(static_cast<int>(png.width), static_cast<int>(png.height));
+    if (png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr) == 0) {
+        std::string problem = "cannot read PNG '" + printable(path) + "': " + png.message;
+        png_image_free(&png);
+        return problem;
+    }
+    return image;
+}
+
+}  // namespace nova

@@ -1,0 +1,71 @@
+#include "platform/pixels/vga_renderer.h"
+
+#include <array>
+#include <cstring>
+
+
+namespace nova {
+
+namespace {
+
+constexpr std::uint8_t kOpaque = 0xFF;
+
+PixelPalette paletteAsPixels() {
+    PixelPalette pixels{};
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = rgbaPixel(kVgaPalette[i].red, kVgaPalette[i].green, kVgaPalette[i].blue);
+    return pixels;
+}
+
+void drawCell(const Cell& cell, const Cp437Font& font, BlinkPhase phase, const PixelPalette& palette,
+              std::uint32_t* topLeft, int stride) {
+    // Indexed by a pixel's bit: background, foreground.
+    const std::array<std::uint32_t, 2> colours = {palette[static_cast<std::size_t>(backgroundOf(cell.attribute))],
+                                                  palette[static_cast<std::size_t>(foregroundOf(cell.attribute))]};
+    const bool hidden = blinks(cell.attribute) && phase == BlinkPhase::glyphsHidden;
+    const auto& rows = font.rows[cell.glyph];
+    std::uint32_t* line = topLeft;
+    for (int y = 0; y < kGlyphHeight; ++y, line += stride) {
+        const unsigned bits = hidden ? 0U : rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < kGlyphWidth; ++x) line[x] = colours[(bits >> (kGlyphWidth - 1 - x)) & 1U];
+    }
+}
+
+}  // namespace
+
+RgbaImage::RgbaImage(int imageWidth, int imageHeight)
+    : width(imageWidth), height(imageHeight), pixels(static_cast<std::size_t>(imageWidth * imageHeight)) {}
+
+std::uint32_t rgbaPixel(int red, int green, int blue) {
+    const std::array<std::uint8_t, 4> bytes = {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                                               static_cast<std::uint8_t>(blue), kOpaque};
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, bytes.data(), sizeof pixel);
+    return pixel;
+}
+
+const PixelPalette& rgbaPalette() {
+    static const PixelPalette palette = paletteAsPixels();
+    return palette;
+}
+
+void renderCell(const Cell& cell, int row, int column, const Cp437Font& font, BlinkPhase phase,
+                const PixelPalette& palette, std::span<std::uint32_t> screenPixels) {
+    const auto topLeft = static_cast<std::size_t>((row - 1) * kGlyphHeight * kScreenWidth + (column - 1) * kGlyphWidth);
+    drawCell(cell, font, phase, palette, &screenPixels[topLeft], kScreenWidth);
+}
+
+void renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase, RgbaImage& image) {
+    if (image.width != kScreenWidth || image.height != kScreenHeight) image = RgbaImage(kScreenWidth, kScreenHeight);
+    for (int row = 1; row <= Console::kRows; ++row)
+        for (int column = 1; column <= Console::kColumns; ++column)
+            renderCell(console.cell(row, column), row, column, font, phase, rgbaPalette(), image.pixels);
+}
+
+RgbaImage renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase) {
+    RgbaImage image;
+    renderConsole(console, font, phase, image);
+    return image;
+}
+
+}  // namespace nova

@@ -1,0 +1,62 @@
+// Wing pixels/: the VGA renderer, the font, PNG files, screenshots, the icon, the PC display facts.
+// The renderer: the console as a VGA text mode shows it, 80 x 25 cells of 9 x 16 pixels
+// in the 16 text colours, as one 720 x 400 RGBA image. A pure function of the cells, the
+// font and the blink phase; the window, screenshots and the icon all draw through it.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/pixels/cp437_font.h"
+#include "platform/pixels/pc_display.h"
+
+namespace nova {
+
+// Pixels row by row from the top left; each pixel's four bytes in memory are red, green,
+// blue and alpha (SDL's RGBA32 and libpng's RGBA layout).
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    RgbaImage() = default;
+    RgbaImage(int width, int height);
+
+    std::uint32_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    friend bool operator==(const RgbaImage&, const RgbaImage&) = default;
+};
+
+inline constexpr int kScreenWidth = Console::kColumns * kGlyphWidth;   // 720
+inline constexpr int kScreenHeight = Console::kRows * kGlyphHeight;  // 400
+
+// Which half of the blink period: blinking cells show their glyph, or only their background.
+enum class BlinkPhase { glyphsShown, glyphsHidden };
+
+// The phase at `now` on the monotonic clock, in the rhythm every front-end shares.
+inline BlinkPhase blinkPhaseAt(std::chrono::nanoseconds now) {
+    return blinkShowsGlyph(now) ? BlinkPhase::glyphsShown : BlinkPhase::glyphsHidden;
+}
+
+// A pixel of the given red, green, blue (alpha opaque) in the image's layout.
+std::uint32_t rgbaPixel(int red, int green, int blue);
+
+// Draws the whole console into `image`, which becomes 720 x 400 (reused between frames).
+void renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase, RgbaImage& image);
+
+RgbaImage renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase);
+
+// The 16 colours as pixels of an image: RGBA for an RgbaImage, or a display's own format.
+using PixelPalette = std::array<std::uint32_t, 16>;
+const PixelPalette& rgbaPalette();
+
+// Draws one cell (row and column from 1) into the pixels of a whole screen (720 x 400, row
+// by row) in the palette's format, for a display that redraws only what changed.
+void renderCell(const Cell& cell, int row, int column, const Cp437Font& font, BlinkPhase phase,
+                const PixelPalette& palette, std::span<std::uint32_t> screenPixels);
+
+}  // namespace nova

@@ -1,0 +1,48 @@
+// The command line: what the player asked for, or the one-line problem with it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/pixels/screenshot.h"
+
+namespace nova {
+
+inline constexpr int kStandardPace = 100;
+inline constexpr int kSlowestPace = 1000;  // ten times as slow
+inline constexpr int kFastestPace = 10;    // ten times as fast
+
+// Where a person plays or watches: the terminal the program runs in, or a window of its own.
+// Chosen by itself, the terminal when there is one, else the window when there is a display.
+enum class FrontEndChoice { automatic, terminal, window };
+
+struct CommandLine {
+    std::optional<std::string> recordFile;
+    std::optional<std::string> replayFile;
+    std::optional<std::string> exportWav;  // write the replay's sound there, at headless speed
+    std::optional<std::string> exportCast;  // write the replay as a terminal recording there
+    std::optional<ScreenshotRequest> screenshot;
+    int speedKey = 0;           // 1-9: answers the title screen's question; 0: the player does
+    int pacePercent = kStandardPace;  // the real length of a pause step, in percent of the standard
+    FrontEndChoice frontEnd = FrontEndChoice::automatic;
+    bool headless = false;
+    bool trace = false;
+    bool dump = false;
+    bool mute = false;
+    bool noHold = false;  // pictures drawn and wiped at once stay unseen, as on the PC
+    bool help = false;
+    bool version = false;
+};
+
+struct CommandLineError {
+    std::string problem;
+};
+
+std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<std::string>& arguments);
+
+std::string usageText();
+
+}  // namespace nova

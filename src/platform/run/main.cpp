@@ -1,0 +1,133 @@
+// Wing run/: the program and the modules' entry points, the command line, the choice of front-end.
+// Entry point: reads the command line and wires a front-end to the game.
+#include <pthread.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/export/cast_sink.h"
+#include "platform/demo/checked_output.h"
+#include "platform/run/command_line.h"
+#include "platform/demo/demo_file.h"
+#include "platform/demo/demo_load.h"
+#include "platform/run/device_module.h"
+#include "platform/demo/headless.h"
+#include "platform/live/live.h"
+#include "platform/seam/module_seam.h"
+#include "platform/pixels/screenshot.h"
+#include "platform/export/wav_sink.h"
+
+namespace {
+
+int fail(const std::string& problem) {
+    std::fprintf(stderr, "nova-gate: %s\n", problem.c_str());
+    return 2;
+}
+
+// Standard output as the headless run, --help and --version write it.
+nova::CheckedOutput standardOutput() { return nova::CheckedOutput(stdout, "standard output"); }
+
+int finish(nova::CheckedOutput& out, int status) {
+    if (const auto problem = out.finish()) {
+        std::fprintf(stderr, "nova-gate: %s\n", problem->c_str());
+        return nova::kOutputLostStatus;
+    }
+    return status;
+}
+
+// The file sinks the command line asks for, opened; the one-line problem of the first that
+// cannot be.
+std::variant<std::vector<std::unique_ptr<nova::FileSink>>, std::string> openFileSinks(const nova::CommandLine& line) {
+    std::vector<std::unique_ptr<nova::FileSink>> sinks;
+    if (line.exportWav) {
+        const auto writers = nova::loadFileWriters();
+        if (const auto* problem = std::get_if<std::string>(&writers)) return *problem;
+        auto opened = nova::WavSink::open(*line.exportWav, std::get<nova::FileWriters>(writers));
+        if (auto* problem = std::get_if<std::string>(&opened)) return std::move(*problem);
+        sinks.push_back(std::get<std::unique_ptr<nova::WavSink>>(std::move(opened)));
+    }
+    if (line.exportCast) {
+        auto opened = nova::CastSink::open(*line.exportCast, nova::castTitle(*line.replayFile), !line.noHold);
+        if (auto* problem = std::get_if<std::string>(&opened)) return std::move(*problem);
+        sinks.push_back(std::get<std::unique_ptr<nova::CastSink>>(std::move(opened)));
+    }
+    return sinks;
+}
+
+int runHeadless(nova::DemoScript script, const nova::CommandLine& line) {
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    auto opened = openFileSinks(line);
+    if (const auto* problem = std::get_if<std::string>(&opened)) return fail(*problem);
+    const auto& files = std::get<std::vector<std::unique_ptr<nova::FileSink>>>(opened);
+    nova::CheckedOutput out = standardOutput();
+    const nova::TextSink sink = [&out, &line](std::string_view text) {
+        if (line.headless) out.write(text);
+    };
+    nova::HeadlessOptions options{line.trace, line.dump};
+    for (const auto& file : files) options.sinks.push_back(file.get());
+    const nova::EndReason reason = nova::runHeadless(std::move(script), options, sink);
+    for (const auto& file : files) {
+        if (const auto problem = file->commit()) return fail(*problem);
+    }
+    return finish(out, reason == nova::EndReason::error ? 1 : 0);
+}
+
+// The screen at one poll as a picture, through the file writers' module.
+int saveScreenshot(nova::DemoScript script, const nova::ScreenshotRequest& request) {
+    const auto writers = nova::loadFileWriters();
+    if (const auto* problem = std::get_if<std::string>(&writers)) return fail(*problem);
+    if (const auto problem = nova::saveScreenshot(std::move(script), request, std::get<nova::FileWriters>(writers)))
+        return fail(*problem);
+    return 0;
+}
+
+// The run was ended by a signal and has put everything in order: now the process ends as
+// that signal would have ended it, so whoever started the game sees the usual status.
+void endAsSignalled(int signo) {
+    std::signal(signo, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signo);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    std::fflush(nullptr);
+    std::raise(signo);
+}
+
+// A person plays or watches: the live module reads the same words and does the rest.
+int playLive(int argc, char** argv) {
+    const auto player = nova::loadLivePlayer();
+    if (const auto* problem = std::get_if<std::string>(&player)) return fail(*problem);
+    char message[nova::seam::kMessageSize] = "";
+    const int status = std::get<nova::LivePlayer>(player).play(argc, argv, message, sizeof message);
+    if (message[0] != '\0') std::fprintf(stderr, "nova-gate: %s\n", message);
+    if (status > nova::kSignalStatusBase) endAsSignalled(status - nova::kSignalStatusBase);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto parsed = nova::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto* error = std::get_if<nova::CommandLineError>(&parsed))
+        return fail(error->problem + " (see nova-gate --help)");
+    const auto& line = std::get<nova::CommandLine>(parsed);
+    if (line.help || line.version) {
+        nova::CheckedOutput out = standardOutput();
+        out.write(line.help ? nova::usageText() : "nova-gate " NOVA_VERSION "\n");
+        return finish(out, 0);
+    }
+    if (!line.screenshot && !line.headless && !line.exportWav && !line.exportCast) return playLive(argc, argv);
+
+    // Every run without a person needs a demo (parseCommandLine makes sure).
+    auto read = nova::loadDemoFile(*line.replayFile);
+    if (const auto* problem = std::get_if<std::string>(&read)) return fail(*problem);
+    auto demo = std::get<nova::DemoScript>(std::move(read));
+    if (line.screenshot) return saveScreenshot(std::move(demo), *line.screenshot);
+    return runHeadless(std::move(demo), line);
+}

@@ -1,0 +1,55 @@
+// The bytes a terminal needs to show the console: the cells that changed since the last
+// frame, each style change as one SGR sequence, cursor moves only where a run of changed
+// cells breaks. Pure: the live terminal writes each frame in one write, and the cast
+// export writes the very same frames with the times they would have reached a terminal.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "platform/terminal/terminal_look.h"
+
+namespace nova {
+
+class TerminalPainter {
+public:
+    // `moveTo(row, column)` (both from 1) is the terminal's cursor address sequence.
+    using CursorMotion = std::function<std::string(int row, int column)>;
+
+    TerminalPainter(ColourMode mode, bool utf8, CursorMotion moveTo);
+
+    // What brings a terminal that shows the last frame to `console`, with blinking cells
+    // blank when `glyphPhase` is false; empty when nothing changed. Ends in the terminal's
+    // default colours.
+    std::string frame(const Console& console, bool glyphPhase);
+    // The terminal shows something else now (it was cleared, or another screen was on it):
+    // the next frame is drawn whole.
+    void forget() { known_ = false; }
+    // Whether the last frame holds blinking cells, so the blink has to be kept going.
+    bool blinking() const { return blinking_; }
+
+private:
+    void appendCell(std::string& out, const Cell& cell);
+
+    ColourMode mode_;
+    bool utf8_;
+    CursorMotion moveTo_;
+    std::array<Cell, Console::kRows * Console::kColumns> shown_{};
+    bool known_ = false;
+    bool blinking_ = false;
+    std::optional<CellStyle> style_;  // the terminal's current style within a frame
+};
+
+// A terminfo string as a terminal wants it written: without the padding ("$<5>", "$<2*>",
+// "$<20/>") that tputs turns into delays. Padding was for terminals on slow serial lines;
+// written as it stands, it shows on the screen as text.
+std::string withoutPadding(std::string_view capability);
+
+// xterm's cursor address, "ESC [ row ; column H": what asciicast players understand.
+std::string xtermMoveTo(int row, int column);
+
+}  // namespace nova
