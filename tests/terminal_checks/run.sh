@@ -7,6 +7,7 @@
 # check and a closing count; exits non-zero when any check fails.
 #
 # Usage: tests/terminal_checks/run.sh path/to/nova-gate [check ...]   (default: all)
+#        tests/terminal_checks/run.sh path/to/nova-gate -check ...    (all but these)
 set -uo pipefail
 source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools
 
@@ -537,10 +538,18 @@ check_padded_terminal() {
     fi
 }
 
-checks=("${@:2}")
-((${#checks[@]})) || checks=(check_silent_pace check_play check_interrupts check_suspend check_small_terminal
-    check_recording check_other_signals check_refused_at_start check_suspend_and_resize check_pause_key
-    check_replay_controls check_instant_hold check_padded_terminal)
+# The checks named, or all but those named with a leading "-".
+checks=() left_out=" "
+for name in "${@:2}"; do
+    if [ "${name#-}" != "$name" ]; then left_out+="${name#-} "; else checks+=("$name"); fi
+done
+if ((${#checks[@]} == 0)); then
+    for name in check_silent_pace check_play check_interrupts check_suspend check_small_terminal \
+        check_recording check_other_signals check_refused_at_start check_suspend_and_resize check_pause_key \
+        check_replay_controls check_instant_hold check_padded_terminal; do
+        [[ $left_out == *" $name "* ]] || checks+=("$name")
+    done
+fi
 # The checks run four at a time, the longest (the pace, first) beside the others one after
 # another, each in a subshell with a tmux server and files of its own: they spend their time
 # waiting for the game. More at once would make the game late on a busy machine. Each
