@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Terminal checks: plays the real program in tmux, on a private tmux server, and checks
+# Terminal checks: plays the real program in tmux, on private tmux servers, and checks
 # what the player sees and how the terminal is left on every way out: Ctrl-C, SIGTERM,
-# SIGHUP, Ctrl-Z and fg, a terminal too small, no audio device, a recording cut short, a
-# terminal whose terminfo carries padding.
+# SIGHUP, Ctrl-Z and fg, a terminal too small, the pace with and without sound, a
+# recording cut short, a terminal whose terminfo carries padding.
 # Needs tmux (exits 77, skipped, without it); no X, no sound server. Prints one line per
 # check and a closing count; exits non-zero when any check fails.
 #
