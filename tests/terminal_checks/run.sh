@@ -541,6 +541,7 @@ check_padded_terminal() {
 # The checks named, or all but those named with a leading "-".
 checks=() left_out=" "
 for name in "${@:2}"; do
+    declare -F "${name#-}" >/dev/null || { echo "$0: no check named '${name#-}'" >&2; exit 2; }
     if [ "${name#-}" != "$name" ]; then left_out+="${name#-} "; else checks+=("$name"); fi
 done
 if ((${#checks[@]} == 0)); then
@@ -550,10 +551,10 @@ if ((${#checks[@]} == 0)); then
         [[ $left_out == *" $name "* ]] || checks+=("$name")
     done
 fi
-# The checks run four at a time, the longest (the pace, first) beside the others one after
-# another, each in a subshell with a tmux server and files of its own: they spend their time
-# waiting for the game. More at once would make the game late on a busy machine. Each
-# check's lines come out together, in the list's order.
+# The checks run four at a time, the longest (the pace) first, each in a subshell with a
+# tmux server and files of its own: they spend their time waiting for the game. All at once
+# made the game late for keys on a busy machine. Each check's lines come out together, in
+# the list's order.
 readonly side_by_side=4
 for check in "${checks[@]}"; do
     while (($(jobs -pr | wc -l) >= side_by_side)); do wait -n; done
@@ -566,7 +567,7 @@ for check in "${checks[@]}"; do
         passed=$((passed + check_passed))
         failed=$((failed + check_failed))
     else
-        fail "$check" "it ended before its end"
+        fail "$check" "it stopped before its end"
     fi
 done
 
