@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Terminal checks: plays the real program in tmux, on a private tmux server, and checks
+# Terminal checks: plays the real program in tmux, on private tmux servers, and checks
 # what the player sees and how the terminal is left on every way out: Ctrl-C, SIGTERM,
-# SIGHUP, Ctrl-Z and fg, a terminal too small, no audio device, a recording cut short, a
-# terminal whose terminfo carries padding.
+# SIGHUP, Ctrl-Z and fg, a terminal too small, the pace with and without sound, a
+# recording cut short, a terminal whose terminfo carries padding.
 # Needs tmux (exits 77, skipped, without it); no X, no sound server. Prints one line per
 # check and a closing count; exits non-zero when any check fails.
 #
 # Usage: tests/terminal_checks/run.sh path/to/nova-gate [check ...]   (default: all)
+#        tests/terminal_checks/run.sh path/to/nova-gate -check ...    (all but these)
 set -uo pipefail
 source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools
 
@@ -18,9 +19,10 @@ require_tools tmux tmux
 binary=$(realpath "$1")
 fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
 work=$(mktemp -d)
-# A tmux server of this run's own, its socket in this run's work folder, so that runs side
-# by side never meet; it is killed when this run ends, never at its start.
-tmux=(tmux -S "$work/tmux.socket" -f /dev/null)
+# A tmux server of each check's own (see the end), its socket in this run's work folder, so
+# that runs and checks side by side never meet; they are killed when this run ends, never
+# at its start.
+tmux_for() { tmux=(tmux -S "$work/$1.socket" -f /dev/null); }
 export LC_ALL=C.UTF-8  # screen lines are cut by characters, not bytes
 term=tmux-256color
 infocmp "$term" >/dev/null 2>&1 || term=screen
@@ -29,7 +31,8 @@ passed=0
 failed=0
 
 finish() {
-    "${tmux[@]}" kill-server 2>/dev/null
+    local socket
+    for socket in "$work"/*.socket; do tmux -S "$socket" kill-server 2>/dev/null; done
     sleep 0.2  # the windows' last writes
     rm -rf "$work"
 }
@@ -216,30 +219,54 @@ check_small_terminal() {
     check_way_out "Ctrl-C after the resize" small 130
 }
 
+# The length of a run by its own timeline: the time of its cast's last event, in ms.
+cast_ms() {  # demo options...
+    local demo=$1 cast seconds
+    shift
+    cast=$(mktemp "$work/length-XXXXXX.cast")
+    "$binary" --replay "$demo" "$@" --export-cast "$cast" || return
+    seconds=$(tail -n 1 "$cast" | sed 's/^\[\([0-9.]*\),.*/\1/')
+    rm -f "$cast"
+    awk -v seconds="$seconds" 'BEGIN { printf "%d\n", seconds * 1000 + 0.5 }'
+}
+
 # The same demo watched three ways at once: muted, with an audio driver that does not
-# exist, and as the machine has it. The game must keep one pace (tunes and full tone
-# queues make it wait for the sound) and end normally.
+# exist, and as the machine has it. The game must keep its own pace (tunes and full tone
+# queues make it wait for the sound): each run lasts what the demo's cast says, within
+# two display frames, plus the time the program takes to start and end, which a demo
+# that ends at its first poll, watched the same way just before, measures, plus 2 % for a
+# busy machine, which wakes the game late after each of its many waits for the sound (a
+# 4x oversubscribed one took 1.7 %). Shown without the pictures held for a frame, whose
+# timing is not this check's matter.
 check_silent_pace() {
-    local demo="$fixtures/sound_pace.demo" name muted took
-    open_window muted 80 25
-    open_window nodriver 80 25
-    open_window default 80 25
-    start_game muted "$binary" --replay "$demo" --mute
-    start_game nodriver env SDL_AUDIODRIVER=nonexistent "$binary" --replay "$demo"
-    start_game default "$binary" --replay "$demo"
+    local demo="$fixtures/sound_pace.demo" empty="$work/empty.demo" frame=33 cast name took
+    local -A startup
+    watch_three_ways() {  # demo
+        start_game muted "$binary" --replay "$1" --no-hold --mute
+        start_game nodriver env SDL_AUDIODRIVER=nonexistent "$binary" --replay "$1" --no-hold
+        start_game default "$binary" --replay "$1" --no-hold
+        for name in muted nodriver default; do
+            if ! within $((cast / 1000 + 30)) has_file "$work/$name.status" || [ "$(<"$work/$name.status")" != 0 ]; then
+                fail "$(basename "$1") watched in window '$name'" "did not end with exit status 0"
+                return 1
+            fi
+        done
+    }
+    if ! cast=$(cast_ms "$demo" --no-hold); then
+        fail "the paced demo's cast" "the export failed"
+        return
+    fi
+    for name in muted nodriver default; do open_window "$name" 80 25; done
+    echo "# no key: the run ends at its first poll" >"$empty"
+    watch_three_ways "$empty" || return
+    for name in muted nodriver default; do startup[$name]=$(<"$work/$name.ms"); done
+    watch_three_ways "$demo" || return
     for name in muted nodriver default; do
-        if ! within 90 has_file "$work/$name.status" || [ "$(<"$work/$name.status")" != 0 ]; then
-            fail "the demo watched in window '$name'" "did not end with exit status 0"
-            return
-        fi
-    done
-    muted=$(<"$work/muted.ms")
-    for name in nodriver default; do
         took=$(<"$work/$name.ms")
-        if ((10 * (took - muted) <= muted && 10 * (muted - took) <= muted)); then
-            pass "audio '$name' keeps the pace of --mute ($took ms against $muted ms)"
+        if ((took >= cast - frame && took <= cast + startup[$name] + 2 * frame + cast / 50)); then
+            pass "audio '$name' keeps the game's pace ($took ms: its cast's $cast ms, start and end ${startup[$name]} ms)"
         else
-            fail "audio '$name' keeps the pace of --mute" "$took ms against $muted ms"
+            fail "audio '$name' keeps the game's pace" "$took ms against its cast's $cast ms and ${startup[$name]} ms to start and end"
         fi
     done
 }
@@ -511,11 +538,38 @@ check_padded_terminal() {
     fi
 }
 
-checks=("${@:2}")
-((${#checks[@]})) || checks=(check_play check_interrupts check_suspend check_small_terminal check_silent_pace
-    check_recording check_other_signals check_refused_at_start check_suspend_and_resize check_pause_key
-    check_replay_controls check_instant_hold check_padded_terminal)
-for check in "${checks[@]}"; do "$check"; done
+# The checks named, or all but those named with a leading "-".
+checks=() left_out=" "
+for name in "${@:2}"; do
+    declare -F "${name#-}" >/dev/null || { echo "$0: no check named '${name#-}'" >&2; exit 2; }
+    if [ "${name#-}" != "$name" ]; then left_out+="${name#-} "; else checks+=("$name"); fi
+done
+if ((${#checks[@]} == 0)); then
+    for name in check_silent_pace check_play check_interrupts check_suspend check_small_terminal \
+        check_recording check_other_signals check_refused_at_start check_suspend_and_resize check_pause_key \
+        check_replay_controls check_instant_hold check_padded_terminal; do
+        [[ $left_out == *" $name "* ]] || checks+=("$name")
+    done
+fi
+# The checks run four at a time, the longest (the pace) first, each in a subshell with a
+# tmux server and files of its own: they spend their time waiting for the game. All at once
+# made the game late for keys on a busy machine. Each check's lines come out together, in
+# the list's order.
+readonly side_by_side=4
+for check in "${checks[@]}"; do
+    while (($(jobs -pr | wc -l) >= side_by_side)); do wait -n; done
+    (tmux_for "$check"; "$check"; echo "$passed $failed" >"$work/$check.counts") >"$work/$check.out" 2>&1 &
+done
+wait
+for check in "${checks[@]}"; do
+    cat "$work/$check.out"
+    if read -r check_passed check_failed <"$work/$check.counts" 2>/dev/null; then
+        passed=$((passed + check_passed))
+        failed=$((failed + check_failed))
+    else
+        fail "$check" "it stopped before its end"
+    fi
+done
 
 echo "terminal-checks: $passed passed, $failed failed"
 ((failed == 0))
