@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -25,6 +26,7 @@ namespace nova {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // A person reduced to a list of what they do, one entry per look at the input.
 class ScriptedFrontEnd final : public FrontEnd {
@@ -345,6 +347,33 @@ TEST(ReplayControlsTest, KeysSpeedsAndStatus) {
     EXPECT_EQ(replayStatus(true, {2, 1}, 7, 2034, std::chrono::seconds(75), std::chrono::seconds(601)).substr(0, 36),
               "PAUSED 2x  poll 7/2034  1:15/10:01  ");
     EXPECT_EQ(pollsIn(demoFrom("@1 . .5 9 WAIT:10 8+8")), 8u);
+}
+
+// The status line fits a terminal's 80 columns in every state, and always tells the way
+// out, up to a demo of ten million polls watched for 16 hours; beyond, it still fits.
+TEST(ReplayControlsTest, TheStatusFitsEightyColumns) {
+    struct Size {
+        std::uint64_t poll, polls;
+        std::chrono::seconds elapsed, total;
+    };
+    const Size sizes[] = {
+        {0, 0, 0s, 0s},
+        {7, 2034, 75s, 601s},
+        {20345, 20345, 3599s, 3600s},
+        {9'999'999, 9'999'999, 59999s, 59999s},
+    };
+    for (const bool paused : {false, true}) {
+        for (const ReplaySpeed& speed : kReplaySpeeds) {
+            for (const Size& size : sizes) {
+                const std::string status = replayStatus(paused, speed, size.poll, size.polls, size.elapsed, size.total);
+                EXPECT_LE(status.size(), kStatusWidth) << status;
+                EXPECT_TRUE(status.ends_with("q quit")) << status;
+            }
+            const auto most = std::numeric_limits<std::uint64_t>::max();
+            EXPECT_LE(replayStatus(paused, speed, most, most, std::chrono::hours(1'000'000), std::chrono::hours(1'000'000)).size(),
+                      kStatusWidth);
+        }
+    }
 }
 
 TEST(ReplayControlsTest, FasterIsTheSameGameInLessTime) {
