@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/cast_sink.h"
 #include "platform/headless.h"
 #include "platform/live.h"
 #include "platform/recording.h"
@@ -59,7 +61,7 @@ public:
     // which comes `personTakes` later. On a fake clock, when the test gives one.
     void waitUntil(const Console&, std::optional<std::chrono::nanoseconds> deadline) override {
         if (fakeNow != nullptr) {
-            *fakeNow = deadline ? std::max(*fakeNow, *deadline) : *fakeNow + personTakes;
+            *fakeNow = deadline ? std::max(*fakeNow, *deadline + wakesLate) : *fakeNow + personTakes;
             waits.push_back(deadline);
         } else if (deadline) {
             std::this_thread::sleep_until(std::chrono::steady_clock::time_point(*deadline));
@@ -67,6 +69,7 @@ public:
     }
     std::chrono::nanoseconds* fakeNow = nullptr;
     std::chrono::nanoseconds personTakes{0};
+    std::chrono::nanoseconds wakesLate{0};  // how late each wake-up for a deadline comes
     std::vector<std::optional<std::chrono::nanoseconds>> waits;
     void showStatus(std::string_view text) override { statuses.emplace_back(text); }
 
@@ -204,14 +207,22 @@ struct PacedRun {
     std::optional<std::string> finalScreen;
 };
 
-PacedRun replayAtPace(const std::string& demoText, int pacePercent) {
-    const DemoScript demo = demoFrom(demoText);
+// Watches `demo` to its end on a fake clock, through `frontEnd` as the test set it up.
+PacedRun watchOnFakeClock(const DemoScript& demo, ScriptedFrontEnd& frontEnd, bool holdInstants = false,
+                          int pacePercent = 100) {
     std::chrono::nanoseconds now{1'000'000'000};
     const auto start = now;
-    ScriptedFrontEnd frontEnd;
     frontEnd.fakeNow = &now;
-    EXPECT_EQ(runLive(frontEnd, optionsFor(nullptr, &demo, &now, 0, pacePercent)), 0);
+    LiveOptions options = optionsFor(nullptr, &demo, &now, 0, pacePercent);
+    options.holdInstants = holdInstants;
+    EXPECT_EQ(runLive(frontEnd, options), 0);
+    frontEnd.fakeNow = nullptr;
     return {now - start, frontEnd.finalScreen};
+}
+
+PacedRun replayAtPace(const std::string& demoText, int pacePercent) {
+    ScriptedFrontEnd frontEnd;
+    return watchOnFakeClock(demoFrom(demoText), frontEnd, false, pacePercent);
 }
 
 TEST(LiveRunnerTest, AReplayEndsOnTheHeadlessRunsScreen) {
@@ -307,19 +318,53 @@ TEST(LiveRunnerTest, APictureWipedAtOnceIsHeldForAFrame) {
     constexpr std::uint8_t kCrashColours = 0x1D;  // light magenta on blue
     std::chrono::nanoseconds took[2];
     for (const bool hold : {false, true}) {
-        std::chrono::nanoseconds now{1'000'000'000};
-        const auto start = now;
         ScriptedFrontEnd frontEnd;
-        frontEnd.fakeNow = &now;
         frontEnd.watchedAttribute = kCrashColours;
-        LiveOptions options = optionsFor(nullptr, &demo, &now);
-        options.holdInstants = hold;
-        EXPECT_EQ(runLive(frontEnd, options), 0);
+        const PacedRun watched = watchOnFakeClock(demo, frontEnd, hold);
         EXPECT_EQ(frontEnd.sawWatched, hold);
-        EXPECT_EQ(frontEnd.finalScreen, headlessScreen(contentOf(fs::path(NOVA_DEMO_DIR) / "meteor_minute.demo")));
-        took[hold ? 1 : 0] = now - start;
+        EXPECT_EQ(watched.finalScreen, headlessScreen(contentOf(fs::path(NOVA_DEMO_DIR) / "meteor_minute.demo")));
+        took[hold ? 1 : 0] = watched.took;
     }
     EXPECT_NEAR(std::chrono::duration<double>(took[1] - took[0]).count(), 0.0, 0.005);
+}
+
+// How long the cast of a demo lasts: the time of its last event.
+std::chrono::nanoseconds castLength(const DemoScript& demo, bool holdInstants) {
+    const fs::path path = scratchFile("length.cast");
+    auto cast = std::get<std::unique_ptr<CastSink>>(CastSink::open(path.string(), "length", holdInstants));
+    runHeadless(demo, {false, false, {cast.get()}}, [](std::string_view) {});
+    EXPECT_EQ(cast->commit(), std::nullopt);
+    const std::string text = contentOf(path);
+    fs::remove(path);
+    const double seconds = std::stod(text.substr(text.rfind("\n[") + 2));
+    return std::chrono::microseconds(std::llround(seconds * 1e6));
+}
+
+// Watched live at 1x on a fake clock, every committed demo and fixture lasts what its cast
+// lasts, its held pictures shown or not, and with every wake-up late: a hold's time and
+// the lateness come out of the pauses and the sound's waits after them. Late by 1 ms, the
+// run is late by that much at its end only (a frame at most where holds end it).
+TEST(LiveRunnerTest, AWatchedDemoLastsWhatItsCastLasts) {
+    const fs::path demos = NOVA_DEMO_DIR;
+    std::vector<fs::path> paths;
+    for (const fs::path& folder : {demos, demos.parent_path() / "tests" / "terminal_checks" / "fixtures"})
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".demo") paths.push_back(entry.path());
+    ASSERT_GT(paths.size(), 10u);
+    for (const fs::path& path : paths) {
+        const DemoScript demo = demoFrom(contentOf(path));
+        for (const bool hold : {false, true}) {
+            const auto cast = castLength(demo, hold);
+            for (const std::chrono::nanoseconds late : {0ms, 1ms}) {
+                ScriptedFrontEnd frontEnd;
+                frontEnd.wakesLate = late;
+                const auto over = watchOnFakeClock(demo, frontEnd, hold).took - cast;
+                const auto bound = late == 0ms ? 1ms : late + 1ms + (hold ? kInstantHold : 0ms);
+                EXPECT_LE(abs(over), bound) << path.filename() << (hold ? " held, " : " not held, ") << late.count()
+                                            << " ns late: " << over.count() << " ns over";
+            }
+        }
+    }
 }
 
 // A demo from before waits were noted holds each wait for the player about a second.

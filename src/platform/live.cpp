@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -66,6 +67,37 @@ public:
     DemoReader* reader = nullptr;
 };
 
+// The sound's clock: the game's time as its pace has it, the time of the run's cast and
+// WAV file. It stands where the pace stands while the game draws (a picture held for a
+// frame included) and moves on only at the deadlines of the sound's waits, which are slept
+// to as the pace's are: lateness before a wait is made up in it, a late wake-up does not
+// move the deadline on, and the pace goes on from where the wait was due to end.
+class SoundClock final : public Clock {
+public:
+    SoundClock(Clock& run, Pacing& pacing) : run_(run), pacing_(pacing) {}
+    std::uint32_t timeOfDayTicks() override { return run_.timeOfDayTicks(); }
+    std::chrono::nanoseconds now() override { return reached_.value_or(pacing_.paceNow()); }
+    void sleepUntil(std::chrono::nanoseconds deadline) override {
+        restarted_ = false;
+        run_.sleepUntil(deadline);
+        reached_ = restarted_ ? run_.now() : deadline;
+    }
+    // Where the wait just ended was due to end, if it slept.
+    std::optional<std::chrono::nanoseconds> takeDueEnd() { return std::exchange(reached_, std::nullopt); }
+    // The pace started afresh (after a stop), maybe in the middle of a wait: nothing before
+    // is made up, not even by the wait.
+    void restarted() {
+        restarted_ = true;
+        if (reached_) reached_ = run_.now();
+    }
+
+private:
+    Clock& run_;
+    Pacing& pacing_;
+    std::optional<std::chrono::nanoseconds> reached_;  // in a wait: the deadline its last sleep reached
+    bool restarted_ = false;
+};
+
 // How often a watched replay's position is told at most: each telling is a write.
 constexpr std::chrono::milliseconds kStatusInterval{250};
 
@@ -90,12 +122,13 @@ public:
             keyboard_.attach(*this);
         }
         started_ = now();
+        pacing_.restart();  // from here: a picture held before the first pause is made up too
         if (options.holdInstants) console_.watchUnshownLoss([this] { holdUnshownPicture(); });
         if (options.speedKey != 0) typed_.push_back(KeyPress::character(static_cast<std::uint8_t>('0' + options.speedKey)));
         pacing_.setObserver(&pauses_);
-        sound_.setWaitEndedHook([this] { pacing_.restart(); });
-        audio_ = options.openAudio ? options.openAudio(sound_, *this, options.mute)
-                                   : openSilentAudio(sound_, *this, "no sound card");
+        sound_.setWaitEndedHook([this] { paceAfterSoundWait(); });
+        audio_ = options.openAudio ? options.openAudio(sound_, soundClock_, options.mute)
+                                   : openSilentAudio(sound_, soundClock_, "no sound card");
     }
 
     RunEnd play();
@@ -121,6 +154,8 @@ private:
     }
     void waitForHeldPicture();
     void holdUnshownPicture();
+    void paceAfterSoundWait();
+    void restartPace();
     void takeInput();
     void holdPaused();
     void showReplay();
@@ -142,6 +177,7 @@ private:
     Keyboard keyboard_{console_};
     Sound sound_{console_};
     Pacing pacing_{*this};
+    SoundClock soundClock_{*this, pacing_};
     Services services_{console_, keyboard_, sound_, *this, pacing_};
     std::unique_ptr<AudioOutput> audio_;
     std::function<std::chrono::nanoseconds()> realNow_;
@@ -237,16 +273,35 @@ void LiveRun::waitBetweenPolls() {
         frontEnd_.waitUntil(console_, std::nullopt);
         takeInput();
     }
-    pacing_.restart();
+    restartPace();
 }
 
 // A picture about to go unseen (drawn and wiped with no time between) is shown now and
-// stays until a display frame has passed: the next showing waits for that. So the time
-// comes out of the next pause or sound wait, which sleep to absolute deadlines, and the
+// stays until a display frame has passed: the next showing waits for that. The time comes
+// out of the pauses and sound waits after it, which sleep to absolute deadlines and make it
+// up however much it comes to (a fast game's flashes follow each other closely), so the
 // game's pace stays the same.
 void LiveRun::holdUnshownPicture() {
     show();
-    if (!skipping_) heldUntil_ = realNow_() + kInstantHold;
+    if (skipping_) return;
+    heldUntil_ = realNow_() + kInstantHold;
+    pacing_.owe(time_.gameSpan(kInstantHold));
+}
+
+// A tune or a full queue the game waited for: the pace goes on from where the wait was due
+// to end, so what was late before it, and its own late wake-up, are still made up.
+void LiveRun::paceAfterSoundWait() {
+    if (const auto dueEnd = soundClock_.takeDueEnd()) {
+        pacing_.goOnFrom(*dueEnd);
+    } else {
+        pacing_.restart();
+    }
+}
+
+// After a stop nobody scheduled: what stood still is not made up.
+void LiveRun::restartPace() {
+    pacing_.restart();
+    soundClock_.restarted();
 }
 
 void LiveRun::waitForHeldPicture() {
@@ -262,7 +317,7 @@ void LiveRun::takeInput() {
     FrontEndInput input = frontEnd_.readInput();
     if (input.interruptSignal != 0) throw RunEnd{EndReason::interrupted, input.interruptSignal};
     if (input.resumed) {
-        pacing_.restart();  // the time the program stood still is not made up
+        restartPace();  // the time the program stood still is not made up
         stoodStill_ += time_.gameSpan(input.stoodStill);  // nor counted as watched
     }
     if (reader_) {
@@ -292,7 +347,7 @@ void LiveRun::holdPaused() {
     frontEnd_.showStatus("");
     audio_->setPaused(false);
     stoodStill_ += now() - stoodFrom;
-    pacing_.restart();
+    restartPace();
 }
 
 // A watched demo holds the screen of a wait for the player as long as the player looked at it.
@@ -300,17 +355,15 @@ void LiveRun::holdRecordedWait() {
     const auto hold = holds_->between(*reader_);
     if (skipping_) {
         skipping_ = false;  // here it is: the next screen that waits for the player
-        pacing_.restart();
+        restartPace();
     }
     if (hold == std::chrono::nanoseconds::zero()) return;
-    // Counted from where the game stands in its pace, so a picture held for a frame just
-    // before the wait takes nothing from the run's length.
-    const auto pace = pacing_.paceTime();
-    const auto from = pace && now() - *pace < Pacing::kCatchUpLimit ? std::min(now(), *pace) : now();
-    const auto until = from + hold;
+    // Counted from where the game stands in its pace, and the pace goes on from its end, so
+    // neither a picture held for a frame before it nor a late wake-up adds to the run.
+    const auto until = pacing_.paceNow() + hold;
     show();
     sleepUntil(until);
-    pacing_.restart();
+    pacing_.goOnFrom(until);
 }
 
 void LiveRun::obey(ViewerRequest request) {
@@ -355,7 +408,7 @@ void LiveRun::holdForViewer() {
     audio_->setPaused(false);
     stoodStill_ += now() - stoodFrom;
     standingSince_.reset();
-    pacing_.restart();
+    restartPace();
 }
 
 // The sound is heard at the real speed only; faster or slower it follows the game unheard.
