@@ -45,14 +45,19 @@ public:
     }
     void present(const Console& console) override {
         ++presents;
+        if (keepShown) shownScreen = screenDump(console);
         for (int row = 1; row <= Console::kRows; ++row)
             for (int column = 1; column <= Console::kColumns; ++column)
                 if (console.cell(row, column).attribute == watchedAttribute) sawWatched = true;
     }
+    bool keepShown = false;
+    std::optional<std::string> shownScreen;  // with keepShown: the screen on show
     std::uint8_t watchedAttribute = 0;
     bool sawWatched = false;
+    std::vector<FrontEndInput> onceWatched;  // handed out, in order, from the first look after
     // A stop in the script takes its time on the fake clock.
     FrontEndInput readInput() override {
+        if (sawWatched && !onceWatched.empty()) return takeFirst(onceWatched);
         if (next_ >= script.size()) return {};
         if (fakeNow != nullptr && script[next_].resumed) *fakeNow += script[next_].stoodStill;
         return script[next_++];
@@ -74,6 +79,11 @@ public:
     void showStatus(std::string_view text) override { statuses.emplace_back(text); }
 
 private:
+    static FrontEndInput takeFirst(std::vector<FrontEndInput>& inputs) {
+        FrontEndInput first = inputs.front();
+        inputs.erase(inputs.begin());
+        return first;
+    }
     std::size_t next_ = 0;
 };
 
@@ -308,6 +318,38 @@ TEST(LiveRunnerTest, ARecordingCutMidFlightReplaysToTheScreenSeen) {
         EXPECT_NE(demo.find("CUT:"), std::string::npos) << demo;
         EXPECT_EQ(frontEnd.finalScreen, headlessScreen(demo)) << looks << "\n" << demo;
         fs::remove(path);
+    }
+}
+
+// Ended (or paused, then ended) while the crash picture is held for a frame: the screen
+// left on show is the one the recording replays to, though no cut can name the picture.
+TEST(LiveRunnerTest, ARecordingEndedDuringAHeldPictureReplaysToTheScreenLeft) {
+    constexpr std::uint8_t kCrashColours = 0x1D;  // light magenta on blue
+    FrontEndInput pause;
+    pause.controls = {Control::pause};
+    FrontEndInput interrupt;
+    interrupt.interruptSignal = SIGINT;
+    for (const int speedKey : {1, 5, 9}) {
+        for (const bool paused : {false, true}) {
+            const fs::path path = scratchFile("held.demo");
+            auto recording = std::get<std::unique_ptr<Recording>>(Recording::open(path));
+            std::chrono::nanoseconds now{0};
+            ScriptedFrontEnd frontEnd;
+            frontEnd.fakeNow = &now;
+            frontEnd.keepShown = true;
+            frontEnd.watchedAttribute = kCrashColours;
+            frontEnd.script.resize(100'000);  // the ship flies on unsteered until it crashes
+            frontEnd.onceWatched = paused ? std::vector{pause, interrupt} : std::vector{interrupt};
+            LiveOptions options = optionsFor(recording.get(), nullptr, &now, speedKey);
+            options.holdInstants = true;
+            EXPECT_EQ(runLive(frontEnd, options), 128 + SIGINT);
+            ASSERT_TRUE(frontEnd.sawWatched) << speedKey;
+            const std::string demo = contentOf(path);
+            const std::string replayed = headlessScreen(demo);
+            EXPECT_EQ(frontEnd.shownScreen, replayed) << speedKey << (paused ? " paused\n" : "\n") << demo.substr(demo.rfind(' '));
+            EXPECT_EQ(frontEnd.finalScreen, replayed) << speedKey;
+            fs::remove(path);
+        }
     }
 }
 

@@ -62,9 +62,11 @@ public:
     void paused(int) override {
         ++sincePoll;
         if (reader != nullptr && reader->pauseEndsRun()) throw RunEnd{EndReason::keys};  // see run_end.h
+        if (started) started();
     }
     std::uint32_t sincePoll = 0;
     DemoReader* reader = nullptr;
+    std::function<void()> started;  // told of each pause as it starts
 };
 
 // The sound's clock: the game's time as its pace has it, the time of the run's cast and
@@ -126,6 +128,7 @@ public:
         if (options.holdInstants) console_.watchUnshownLoss([this] { holdUnshownPicture(); });
         if (options.speedKey != 0) typed_.push_back(KeyPress::character(static_cast<std::uint8_t>('0' + options.speedKey)));
         pacing_.setObserver(&pauses_);
+        pauses_.started = [this] { reachedPauseOrPoll(); };
         sound_.setWaitEndedHook([this] { paceAfterSoundWait(); });
         audio_ = options.openAudio ? options.openAudio(sound_, soundClock_, options.mute)
                                    : openSilentAudio(sound_, soundClock_, "no sound card");
@@ -157,6 +160,12 @@ private:
     void paceAfterSoundWait();
     void restartPace();
     void takeInput();
+    void reachedPauseOrPoll();
+    bool atPauseOrPoll() const { return console_.revision() == pauseOrPollRevision_; }
+    void endAtPauseOrPoll(int signal);
+    void pauseAtPauseOrPoll();
+    [[noreturn]] void endHere();
+    void showWhereTheGameStands();
     void holdPaused();
     void showReplay();
     void holdRecordedWait();
@@ -201,6 +210,11 @@ private:
     std::optional<std::chrono::nanoseconds> heldUntil_;      // a picture held for a frame stays till then
     std::optional<std::chrono::nanoseconds> waitStart_;  // of the player's wait going on
     std::vector<KeyPress> typed_;  // pressed since the last poll
+    // The person's end or pause, asked for in the middle of a drawing: both wait for the
+    // game's next pause or poll.
+    std::uint64_t pauseOrPollRevision_ = ~0ULL;  // the console's revision at the last of them
+    int endSignal_ = 0;
+    bool pauseAsked_ = false;
     std::uint64_t presentedRevision_ = ~0ULL;
     int pollsSincePresent_ = 0;
 };
@@ -222,6 +236,10 @@ RunEnd LiveRun::play() {
             end = stop;
         }
     }
+    if (endSignal_ != 0 && end.reason != EndReason::interrupted) {  // the game ended first
+        showWhereTheGameStands();
+        end = RunEnd{EndReason::interrupted, endSignal_};
+    }
     audio_->close();
     return end;
 }
@@ -236,6 +254,7 @@ std::uint32_t LiveRun::timeOfDayTicks() {
 
 void LiveRun::sleepUntil(std::chrono::nanoseconds deadline) {
     for (;;) {
+        if (endSignal_ != 0) return;  // on to the next pause or poll at once
         if (skipping_) {
             skipped_ += std::max(deadline - now(), std::chrono::nanoseconds::zero());
             return;
@@ -252,6 +271,7 @@ void LiveRun::deliverPresses(Keyboard& keyboard) {
     // The poll has begun: a run interrupted from here on is cut at this poll, whose screen
     // is the one on show.
     pauses_.sincePoll = 0;
+    reachedPauseOrPoll();
     show();
     takeInput();
     const std::string token = pollTokenText(typed_);
@@ -283,7 +303,7 @@ void LiveRun::waitBetweenPolls() {
 // game's pace stays the same.
 void LiveRun::holdUnshownPicture() {
     show();
-    if (skipping_) return;
+    if (skipping_ || endSignal_ != 0 || pauseAsked_) return;
     heldUntil_ = realNow_() + kInstantHold;
     pacing_.owe(time_.gameSpan(kInstantHold));
 }
@@ -305,7 +325,7 @@ void LiveRun::restartPace() {
 }
 
 void LiveRun::waitForHeldPicture() {
-    while (heldUntil_ && realNow_() < *heldUntil_) {
+    while (heldUntil_ && realNow_() < *heldUntil_ && endSignal_ == 0 && !pauseAsked_) {
         frontEnd_.waitUntil(console_, *heldUntil_);
         takeInput();
     }
@@ -315,7 +335,7 @@ void LiveRun::waitForHeldPicture() {
 // What the person did since the last look: keys for the game, controls for the runner.
 void LiveRun::takeInput() {
     FrontEndInput input = frontEnd_.readInput();
-    if (input.interruptSignal != 0) throw RunEnd{EndReason::interrupted, input.interruptSignal};
+    if (input.interruptSignal != 0) endAtPauseOrPoll(input.interruptSignal);
     if (input.resumed) {
         restartPace();  // the time the program stood still is not made up
         stoodStill_ += time_.gameSpan(input.stoodStill);  // nor counted as watched
@@ -326,8 +346,46 @@ void LiveRun::takeInput() {
         typed_.insert(typed_.end(), input.presses.begin(), input.presses.end());
     }
     for (const Control control : input.controls) {
-        if (control == Control::pause) holdPaused();
+        if (control == Control::pause) pauseAtPauseOrPoll();
     }
+}
+
+// A recording cut by the person's end ends its replay at a pause or a poll, never in the
+// middle of a drawing (a picture held for a frame, a tune in between): so the run ends
+// there too, and the screen left on show is the one its recording replays to. Asked in
+// the middle of a drawing, the game first runs on to its next pause or poll without
+// waiting; a pause asked while a picture is held waits for it as well, at the game's pace.
+void LiveRun::reachedPauseOrPoll() {
+    pauseOrPollRevision_ = console_.revision();
+    if (endSignal_ != 0) endHere();
+    if (std::exchange(pauseAsked_, false)) holdPaused();
+}
+
+void LiveRun::endAtPauseOrPoll(int signal) {
+    endSignal_ = signal;
+    if (atPauseOrPoll()) endHere();
+    audio_->setSilent(true);  // what is left of a tune is not waited for
+}
+
+// Elsewhere (a wait for the sound) the pause stops the game at once.
+void LiveRun::pauseAtPauseOrPoll() {
+    if (heldUntil_ && !atPauseOrPoll()) {
+        pauseAsked_ = true;
+        return;
+    }
+    showWhereTheGameStands();
+    holdPaused();
+}
+
+void LiveRun::endHere() {
+    showWhereTheGameStands();
+    throw RunEnd{EndReason::interrupted, endSignal_};  // see run_end.h
+}
+
+// A picture held for a frame gives way to the console as it stands.
+void LiveRun::showWhereTheGameStands() {
+    heldUntil_.reset();
+    show();
 }
 
 // The game stands still, its screen stays, the sound stops; nothing of it reaches the demo.
@@ -335,19 +393,18 @@ void LiveRun::holdPaused() {
     const auto stoodFrom = now();
     audio_->setPaused(true);
     frontEnd_.showStatus("PAUSED - the pause key goes on");
-    for (bool paused = true; paused;) {
+    int endSignal = 0;
+    for (bool paused = true; paused && endSignal == 0;) {
         frontEnd_.waitUntil(console_, std::nullopt);
         const FrontEndInput input = frontEnd_.readInput();
-        if (input.interruptSignal != 0) {
-            frontEnd_.showStatus("");
-            throw RunEnd{EndReason::interrupted, input.interruptSignal};
-        }
+        endSignal = input.interruptSignal;
         for (const Control control : input.controls) paused = paused && control != Control::pause;
     }
     frontEnd_.showStatus("");
     audio_->setPaused(false);
     stoodStill_ += now() - stoodFrom;
     restartPace();
+    if (endSignal != 0) endAtPauseOrPoll(endSignal);
 }
 
 // A watched demo holds the screen of a wait for the player as long as the player looked at it.
