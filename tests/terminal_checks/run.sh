@@ -425,8 +425,8 @@ check_suspend_and_resize() {
 }
 
 # Ctrl-P stops the game where it is, says so below the screen, and goes on when pressed
-# again; the pause leaves no trace in the recording, which replays when the game is ended
-# while paused.
+# again; the pause leaves no trace in the recording, which replays to the screen on show
+# when the game is ended while paused.
 check_pause_key() {
     local name=paused demo="$work/paused.demo"
     open_window "$name" 80 26
@@ -444,16 +444,24 @@ check_pause_key() {
     else
         fail "Ctrl-P again lets the game go on" "$(screen_of "$name" | tail -2 | tr '\n' '|')"
     fi
-    # Paused again and ended there: the recording replays. (Its last screen is not always
-    # the one on show: ended while paused in a crash's redraw, the replay can end further on.)
+    # Paused again and ended there: the recording replays to the screen on show. Blinking
+    # text ("STAGE :  1") is there in one half of the blink only, so the screen is taken in
+    # both halves.
     "${tmux[@]}" send-keys -t "$name" C-p
-    within 2 shows "$name" "PAUSED"
+    within 2 shows "$name" "PAUSED" && sleep 0.3
+    screen_of "$name" | head -n 25 | trimmed >"$work/paused-seen.txt"
+    sleep 0.3
+    screen_of "$name" | head -n 25 | trimmed >"$work/paused-seen-later.txt"
     "${tmux[@]}" send-keys -t "$name" C-c
     check_way_out "Ctrl-C during a pause" "$name" 130
-    if "$binary" --replay "$demo" --headless >/dev/null 2>&1; then
-        pass "the recording of a game ended while paused replays headless"
+    "$binary" --replay "$demo" --headless 2>&1 | sed -n '/^screen$/,/^attributes$/p' | sed '1d;$d' | trimmed \
+        >"$work/paused-replayed.txt"
+    if cmp -s "$work/paused-seen.txt" "$work/paused-replayed.txt" ||
+        cmp -s "$work/paused-seen-later.txt" "$work/paused-replayed.txt"; then
+        pass "the recording of a paused game replays to the screen on show"
     else
-        fail "the recording of a game ended while paused replays headless" "$("$binary" --replay "$demo" --headless 2>&1 | head -1)"
+        fail "the recording of a paused game replays to the screen on show" \
+            "$(diff "$work/paused-seen.txt" "$work/paused-replayed.txt" | head -5 | tr '\n' '|')"
     fi
 }
 
