@@ -150,8 +150,8 @@ TEST(TerminalLook, FinalScreenIs25ColouredLines) {
 
 TEST(TerminalLook, TooSmallNoticeWrapsAtBlanks) {
     EXPECT_EQ(tooSmallMessage(70, 20),
-              "NOVA-GATE needs a terminal of at least 80 x 25 characters; this one is 70 x 20. Please enlarge it.");
-    const std::vector<std::string> expected = {"NOVA-GATE needs a", "terminal of at", "least 80 x 25"};
+              "NOVA-GATE needs a terminal of at least 80 x 24 characters; this one is 70 x 20. Please enlarge it.");
+    const std::vector<std::string> expected = {"NOVA-GATE needs a", "terminal of at", "least 80 x 24"};
     const auto lines = wrapWords(tooSmallMessage(17, 4), 17);
     ASSERT_GE(lines.size(), 3U);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), expected);

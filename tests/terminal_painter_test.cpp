@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "console/pc_colour.h"
 #include "platform/terminal/terminal.h"
@@ -51,6 +53,87 @@ TEST(TerminalPainterTest, AForgottenScreenIsDrawnWholeAgain) {
     painter.forget();
     const std::string again = painter.frame(console, true);
     EXPECT_EQ(std::count(again.begin(), again.end(), ' '), 2000);
+}
+
+// The terminal's row for each row the frame moves the cursor to, in order.
+std::vector<int> rowsMovedTo(const std::string& frame) {
+    std::vector<int> rows;
+    for (std::size_t at = frame.find("\x1b["); at != std::string::npos; at = frame.find("\x1b[", at + 1)) {
+        const std::size_t semicolon = frame.find(';', at), end = frame.find('H', at);
+        if (end != std::string::npos && semicolon < end && frame.find('m', at) > end)
+            rows.push_back(std::stoi(frame.substr(at + 2, semicolon - at - 2)));
+    }
+    return rows;
+}
+
+void printOnRowTwentyFive(Console& console, const char* text) {
+    console.locate(Console::kRows, 10);
+    console.printText(text);
+}
+
+// At 80 x 24 the game's rows 1-24 fill the terminal and its blank row 25 is never written.
+TEST(TerminalPainterTest, TwentyFourRowsShowRowsOneToTwentyFour) {
+    Console console;
+    TerminalPainter painter = xtermPainter();
+    painter.fitRows(24);
+    const std::string first = painter.frame(console, true);
+    EXPECT_EQ(std::count(first.begin(), first.end(), ' '), 24 * 80);
+    EXPECT_EQ(std::ranges::max(rowsMovedTo(first)), 24);
+    console.locate(24, 5);
+    console.printText("Z");
+    EXPECT_EQ(painter.frame(console, true), "\x1b[24;5H\x1b[0;38;5;248;48;5;16mZ\x1b[0m");
+    EXPECT_EQ(painter.topRow(), 1);
+}
+
+// Something visible on row 25 moves the view down a row while it stays, drawn whole each
+// time the view moves; a blank on a black background does not.
+TEST(TerminalPainterTest, TwentyFourRowsFollowAVisibleRowTwentyFive) {
+    struct Case {
+        const char* text;
+        PcColour background;
+        int top;
+    };
+    const Case cases[] = {
+        {"X", PcColour::black, 2},
+        {" ", PcColour::blue, 2},
+        {" ", PcColour::black, 1},
+    };
+    for (const Case& c : cases) {
+        Console console;
+        TerminalPainter painter = xtermPainter();
+        painter.fitRows(24);
+        painter.frame(console, true);
+        console.locate(2, 1);
+        console.printText("R");
+        painter.frame(console, true);
+        console.setColour(PcColour::white, c.background);
+        printOnRowTwentyFive(console, c.text);
+        const std::string moved = painter.frame(console, true);
+        EXPECT_EQ(painter.topRow(), c.top) << c.text;
+        if (c.top == 1) continue;
+        EXPECT_EQ(moved.rfind("\x1b[1;1H\x1b[0;38;5;248;48;5;16mR", 0), 0u) << moved.substr(0, 40);
+        EXPECT_EQ(std::count(moved.begin(), moved.end(), ' '), 24 * 80 - 1 - (c.text[0] == 'X'));
+        EXPECT_EQ(std::ranges::max(rowsMovedTo(moved)), 24);
+
+        console.setColour(PcColour::lightGrey, PcColour::black);
+        printOnRowTwentyFive(console, " ");
+        const std::string back = painter.frame(console, true);
+        EXPECT_EQ(painter.topRow(), 1);
+        EXPECT_EQ(back.rfind("\x1b[1;1H", 0), 0u);
+        EXPECT_NE(back.find("\x1b[2;1HR"), std::string::npos);
+        EXPECT_EQ(std::ranges::max(rowsMovedTo(back)), 24);
+    }
+}
+
+// With all 25 rows, row 25 is shown where it is whatever it holds.
+TEST(TerminalPainterTest, TwentyFiveRowsNeverMove) {
+    Console console;
+    TerminalPainter painter = xtermPainter();
+    painter.fitRows(30);
+    painter.frame(console, true);
+    printOnRowTwentyFive(console, "X");
+    EXPECT_EQ(painter.frame(console, true), "\x1b[25;10H\x1b[0;38;5;248;48;5;16mX\x1b[0m");
+    EXPECT_EQ(painter.topRow(), 1);
 }
 
 // Terminfo's padding is for tputs to turn into delays; written as it stands it shows as text.

@@ -181,7 +181,7 @@ check_suspend() {
 check_small_terminal() {
     open_window small 70 20
     start_game small "$binary"
-    if within 10 shows small "needs a terminal of at least 80 x 25"; then
+    if within 10 shows small "needs a terminal of at least 80 x 24"; then
         pass "a 70 x 20 terminal shows the too-small notice"
     else
         fail "a 70 x 20 terminal shows the too-small notice" "$(screen_of small | head -3 | tr '\n' '|')"
@@ -349,8 +349,8 @@ check_suspend_and_resize() {
     label="too small, Ctrl-Z, fg at the same size: the notice is back"
     open_window sr1 70 20
     start_alone sr1
-    if within 10 shows sr1 "needs a terminal of at least 80 x 25" && "${tmux[@]}" send-keys -t sr1 C-z && stopped sr1 &&
-        "${tmux[@]}" send-keys -t sr1 fg Enter && within 5 shows sr1 "needs a terminal of at least 80 x 25"; then
+    if within 10 shows sr1 "needs a terminal of at least 80 x 24" && "${tmux[@]}" send-keys -t sr1 C-z && stopped sr1 &&
+        "${tmux[@]}" send-keys -t sr1 fg Enter && within 5 shows sr1 "needs a terminal of at least 80 x 24"; then
         pass "$label"
     else
         fail "$label" "$(screen_of sr1 | grep -v '^$' | tail -2 | tr '\n' '|')"
@@ -368,7 +368,7 @@ check_suspend_and_resize() {
     start_alone sr2
     if within 10 shows sr2 "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t sr2 C-z && stopped sr2 &&
         "${tmux[@]}" resize-window -t sr2 -x 70 -y 20 && "${tmux[@]}" send-keys -t sr2 fg Enter &&
-        within 5 shows sr2 "needs a terminal of at least 80 x 25" && ! shows sr2 "SETUP"; then
+        within 5 shows sr2 "needs a terminal of at least 80 x 24" && ! shows sr2 "SETUP"; then
         pass "$label"
     else
         fail "$label" "$(screen_of sr2 | grep -v '^$' | tail -2 | tr '\n' '|')"
@@ -523,6 +523,45 @@ check_padded_terminal() {
     fi
 }
 
+# 80 x 24 is enough: the game never draws on its screen's 25th row, so it plays on rows 1-24
+# as it does at 80 x 25, with the pause in the terminal's title; 80 x 23 gets the notice.
+check_twenty_four_rows() {
+    local name=rows24 title
+    open_window "$name" 80 24
+    start_game "$name" "$binary" --mute
+    if within 10 shows "$name" "SETUP : ENTER SPEED (1-9)"; then
+        pass "the title screen shows in an 80 x 24 terminal"
+    else
+        fail "the title screen shows in an 80 x 24 terminal" "$(screen_of "$name" | grep -v '^$' | head -2 | tr '\n' '|')"
+        return
+    fi
+    "${tmux[@]}" send-keys -t "$name" 1 4 8
+    if within 5 shows "$name" "SPACE LIFE:" && within 3 ship_at "$name" 17 22 && ! ship_at "$name" 18 23; then
+        pass "at 80 x 24 keys 4 and 8 move the ship from row 18, column 23 to row 17, column 22"
+    else
+        fail "at 80 x 24 the ship moves" "$(screen_of "$name" | sed -n 17,18p | tr '\n' '|')"
+    fi
+    "${tmux[@]}" send-keys -t "$name" C-p
+    title_has_pause() { title=$("${tmux[@]}" display -p -t "$name" '#{pane_title}'); [[ $title == *PAUSED* ]]; }
+    if within 2 title_has_pause && ! shows "$name" "PAUSED"; then
+        pass "at 80 x 24 Ctrl-P says PAUSED in the terminal's title"
+    else
+        fail "at 80 x 24 Ctrl-P says PAUSED in the terminal's title" "title '$title'"
+    fi
+    "${tmux[@]}" send-keys -t "$name" C-c
+    check_way_out "Ctrl-C at 80 x 24" "$name" 130
+
+    open_window rows23 80 23
+    start_game rows23 "$binary" --mute
+    if within 10 shows rows23 "needs a terminal of at least 80 x 24 characters; this one is 80 x 23"; then
+        pass "an 80 x 23 terminal shows the too-small notice"
+    else
+        fail "an 80 x 23 terminal shows the too-small notice" "$(screen_of rows23 | grep -v '^$' | head -3 | tr '\n' '|')"
+    fi
+    "${tmux[@]}" send-keys -t rows23 C-c
+    check_way_out "Ctrl-C at the notice of an 80 x 23 terminal" rows23 130
+}
+
 # The checks named, or all but those named with a leading "-".
 checks=() left_out=" "
 for name in "${@:2}"; do
@@ -532,7 +571,7 @@ done
 if ((${#checks[@]} == 0)); then
     for name in check_silent_pace check_play check_interrupts check_suspend check_small_terminal \
         check_recording check_other_signals check_refused_at_start check_suspend_and_resize check_pause_key \
-        check_replay_controls check_instant_hold check_padded_terminal; do
+        check_replay_controls check_instant_hold check_padded_terminal check_twenty_four_rows; do
         [[ $left_out == *" $name "* ]] || checks+=("$name")
     done
 fi

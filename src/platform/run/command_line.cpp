@@ -135,7 +135,7 @@ std::string usageText() {
            "\n"
            "Fly NOVA-GATE through two stages of meteors, kings and General's battles.\n"
            "\n"
-           "  (no option)            play in the terminal (it needs 80 x 25 characters), or\n"
+           "  (no option)            play in the terminal (it needs 80 x 24 characters), or\n"
            "                         in a window when started without one\n"
            "  --record FILE          play, and write the demo of this run to FILE\n"
            "  --replay FILE          watch the demo FILE at the game's real pace\n"

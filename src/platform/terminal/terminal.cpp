@@ -92,7 +92,9 @@ struct TerminalFrontEnd::Screen {
     bool keysWaiting = true;    // input may be waiting: read it
     std::string status;         // the status line's text
     bool statusChanged = false;
-    std::string titleStatus;    // the terminal title's escape, when it has one
+    // What puts a text in the terminal's title (or its status line), when it has one.
+    std::string toTitle;
+    std::string fromTitle;
     std::string resetAfterFinalScreen;
 
     std::optional<std::string> start();
@@ -104,6 +106,7 @@ struct TerminalFrontEnd::Screen {
 
 private:
     void setUpInput();
+    void findTitle();
     TerminalModes modes(const termios& shell) const;
     void handleEvents();
     void readSizeAfresh();
@@ -166,7 +169,7 @@ std::optional<std::string> TerminalFrontEnd::Screen::start() {
     painter.emplace(colours, utf8, moveTo);
     foreground = inForeground();
     wrefresh(stdscr);  // the alternate screen, cleared
-    if (tigetflag("XT") > 0) titleStatus = "\033]2;";
+    findTitle();
     resetAfterFinalScreen = capability("sgr0") + capability("cnorm");
     armTerminalRestore(modes(shell));
     return std::nullopt;
@@ -183,6 +186,22 @@ void TerminalFrontEnd::Screen::setUpInput() {
     for (const KeyDefinition& key : extraKeyDefinitions()) define_key(key.sequence, key.code);
 }
 
+// xterm's title, or the status line terminfo tells of (tmux and screen give theirs as
+// the title).
+void TerminalFrontEnd::Screen::findTitle() {
+    if (tigetflag("XT") > 0) {
+        toTitle = "\033]2;";
+        fromTitle = "\a";
+        return;
+    }
+    const std::string to = rawCapability("tsl"), from = capability("fsl");
+    if (tigetflag("hs") <= 0 || to.empty() || from.empty()) return;
+    const char* column = tiparm(to.c_str(), 0);
+    if (column == nullptr) return;
+    toTitle = withoutPadding(column);
+    fromTitle = from;
+}
+
 TerminalModes TerminalFrontEnd::Screen::modes(const termios& shell) const {
     TerminalModes result;
     result.shell = shell;
@@ -193,7 +212,7 @@ TerminalModes TerminalFrontEnd::Screen::modes(const termios& shell) const {
 }
 
 void TerminalFrontEnd::Screen::finish(const Console* finalScreen) {
-    if (!titleStatus.empty() && !status.empty()) writeToTerminal(titleStatus + "\a");
+    if (!toTitle.empty() && !status.empty()) writeToTerminal(toTitle + fromTitle);
     disarmTerminalRestore();
     // Ended while stopped in the background (`kill %1`): give the modes back without being
     // stopped by SIGTTOU, and leave the shell's screen alone.
@@ -222,6 +241,7 @@ void TerminalFrontEnd::Screen::present(const Console& console) {
         frame = clearScreen;
         painter->forget();
     }
+    painter->fitRows(getmaxy(stdscr));
     frame += painter->frame(console, blinkShowsGlyph(monotonicNow()));
     if (repaintAll || statusChanged) frame += statusLine();
     repaintAll = statusChanged = false;
@@ -263,7 +283,7 @@ void TerminalFrontEnd::Screen::showStatus(std::string_view text) {
     if (status == text) return;
     status = text;
     statusChanged = true;
-    if (!titleStatus.empty() && getmaxy(stdscr) <= Console::kRows) writeToTerminal(titleStatus + status + "\a");
+    if (!toTitle.empty() && getmaxy(stdscr) <= Console::kRows) writeToTerminal(toTitle + status + fromTitle);
 }
 
 void TerminalFrontEnd::Screen::handleEvents() {
@@ -288,7 +308,7 @@ void TerminalFrontEnd::Screen::readSizeAfresh() {
 }
 
 bool TerminalFrontEnd::Screen::tooSmall() const {
-    return getmaxy(stdscr) < Console::kRows || getmaxx(stdscr) < Console::kColumns;
+    return getmaxy(stdscr) < kFewestTerminalRows || getmaxx(stdscr) < Console::kColumns;
 }
 
 // Shows the notice until the terminal is large enough; keys typed meanwhile mean nothing.

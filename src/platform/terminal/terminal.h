@@ -30,9 +30,10 @@ public:
 
     std::optional<std::string> open() override;
     void close(const Console* finalScreen) override;
-    // Handles a resize and a return from Ctrl-Z; while the terminal is smaller than 80 x 25
+    // Handles a resize and a return from Ctrl-Z; while the terminal is smaller than 80 x 24
     // it shows a notice instead and returns only when the game can be shown again or the
-    // program is asked to stop.
+    // program is asked to stop. At 80 x 24 the console's last row, which the game leaves
+    // blank, is shown only while it holds something (terminal_painter.h).
     void present(const Console& console) override;
     // Keys typed since the last call; Ctrl-P (or the Pause key where the terminal sends
     // one) is the pause control; Ctrl-C, SIGTERM, SIGHUP and the other ending signals

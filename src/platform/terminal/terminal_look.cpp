@@ -126,8 +126,7 @@ CellStyle cellStyle(std::uint8_t attribute, ColourMode mode) {
 
 CellStyle drawingStyle(const Cell& cell, const std::optional<CellStyle>& previous, ColourMode mode) {
     const CellStyle own = cellStyle(cell.attribute, mode);
-    const bool blank = cell.glyph == ' ' || cell.glyph == 0 || cell.glyph == 255;
-    if (blank && previous && previous->background == own.background) return *previous;
+    if (isBlankGlyph(cell.glyph) && previous && previous->background == own.background) return *previous;
     return own;
 }
 
@@ -169,7 +168,7 @@ std::string finalScreenText(const Console& console, ColourMode mode, bool utf8) 
 
 std::string tooSmallMessage(int columns, int rows) {
     return "NOVA-GATE needs a terminal of at least " + std::to_string(Console::kColumns) + " x " +
-           std::to_string(Console::kRows) + " characters; this one is " + std::to_string(columns) + " x " +
+           std::to_string(kFewestTerminalRows) + " characters; this one is " + std::to_string(columns) + " x " +
            std::to_string(rows) + ". Please enlarge it.";
 }
 

@@ -46,6 +46,9 @@ CellStyle drawingStyle(const Cell& cell, const std::optional<CellStyle>& previou
 // The SGR sequence that sets `style` from scratch (attributes reset first).
 std::string sgrFor(const CellStyle& style, ColourMode mode);
 
+// A glyph that shows nothing but its cell's background.
+inline bool isBlankGlyph(std::uint8_t glyph) { return glyph == ' ' || glyph == 0 || glyph == 255; }
+
 // A printable ASCII character that reads like the code page 437 glyph.
 char asciiStandIn(std::uint8_t code);
 
@@ -53,7 +56,11 @@ char asciiStandIn(std::uint8_t code);
 // the game has given it back. Blinking cells are shown with their glyph.
 std::string finalScreenText(const Console& console, ColourMode mode, bool utf8);
 
-// What a terminal smaller than the console shows instead, cut into lines of at most
+// The fewest rows the game is played on: the console's last row, which the game leaves
+// blank, is shown only while it holds something (terminal_painter.h).
+inline constexpr int kFewestTerminalRows = Console::kRows - 1;
+
+// What a terminal smaller than that shows instead, cut into lines of at most
 // `width` characters at blanks.
 std::string tooSmallMessage(int columns, int rows);
 std::vector<std::string> wrapWords(std::string_view text, int width);

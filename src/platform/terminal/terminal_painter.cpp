@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_painter.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "console/cp437.h"
@@ -33,12 +34,26 @@ std::size_t paddingEnd(std::string_view text, std::size_t at) {
 TerminalPainter::TerminalPainter(ColourMode mode, bool utf8, CursorMotion moveTo)
     : mode_(mode), utf8_(utf8), moveTo_(std::move(moveTo)) {}
 
+void TerminalPainter::fitRows(int rows) {
+    const int fitted = std::min(std::max(rows, kFewestTerminalRows), Console::kRows);
+    if (fitted != rows_) known_ = false;
+    rows_ = fitted;
+}
+
+void TerminalPainter::followBottomRow(const Console& console) {
+    const int top = rows_ < Console::kRows && rowShowsSomething(console, Console::kRows) ? 2 : 1;
+    if (top != top_) known_ = false;  // every row shown moves
+    top_ = top;
+}
+
 std::string TerminalPainter::frame(const Console& console, bool glyphPhase) {
     std::string out;
     style_.reset();
     blinking_ = false;
+    followBottomRow(console);
+    const int first = (top_ - 1) * Console::kColumns, end = first + rows_ * Console::kColumns;
     int cursor = -1;  // the cell index the cursor stands on, when known
-    for (int index = 0; index < static_cast<int>(shown_.size()); ++index) {
+    for (int index = first; index < end; ++index) {
         const int row = index / Console::kColumns + 1, column = index % Console::kColumns + 1;
         Cell cell = console.cell(row, column);
         if (blinks(cell.attribute)) {
@@ -47,7 +62,7 @@ std::string TerminalPainter::frame(const Console& console, bool glyphPhase) {
         }
         Cell& known = shown_[static_cast<std::size_t>(index)];
         if (known_ && known.glyph == cell.glyph && known.attribute == cell.attribute) continue;
-        if (cursor != index) out += moveTo_(row, column);
+        if (cursor != index) out += moveTo_(row - top_ + 1, column);
         appendCell(out, cell);
         known = cell;
         // After column 80 the cursor waits at the edge; its next place is not to be trusted.
@@ -67,6 +82,14 @@ void TerminalPainter::appendCell(std::string& out, const Cell& cell) {
     } else {
         out += asciiStandIn(cell.glyph);
     }
+}
+
+bool rowShowsSomething(const Console& console, int row) {
+    for (int column = 1; column <= Console::kColumns; ++column) {
+        const Cell& cell = console.cell(row, column);
+        if (!isBlankGlyph(cell.glyph) || backgroundOf(cell.attribute) != 0) return true;
+    }
+    return false;
 }
 
 std::string withoutPadding(std::string_view capability) {

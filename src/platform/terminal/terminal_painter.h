@@ -2,6 +2,11 @@
 // frame, each style change as one SGR sequence, cursor moves only where a run of changed
 // cells breaks. Pure: the live terminal writes each frame in one write, and the cast
 // export writes the very same frames with the times they would have reached a terminal.
+//
+// A terminal one row short of the console (80 x 24) shows rows 1-24: the game never puts
+// anything on row 25. Should row 25 ever hold something visible, the view moves down one
+// row (rows 2-25) for as long as it does, and back up once row 25 is blank again, so
+// nothing the game draws goes unseen.
 #pragma once
 
 #include <array>
@@ -31,9 +36,14 @@ public:
     void forget() { known_ = false; }
     // Whether the last frame holds blinking cells, so the blink has to be kept going.
     bool blinking() const { return blinking_; }
+    // The terminal's height, kFewestTerminalRows or more: the next frame fits it.
+    void fitRows(int rows);
+    // The console row shown on the terminal's first row.
+    int topRow() const { return top_; }
 
 private:
     void appendCell(std::string& out, const Cell& cell);
+    void followBottomRow(const Console& console);
 
     ColourMode mode_;
     bool utf8_;
@@ -41,8 +51,14 @@ private:
     std::array<Cell, Console::kRows * Console::kColumns> shown_{};
     bool known_ = false;
     bool blinking_ = false;
+    int rows_ = Console::kRows;  // the terminal's rows that show the console
+    int top_ = 1;
     std::optional<CellStyle> style_;  // the terminal's current style within a frame
 };
+
+// Whether a row holds anything to see: a character other than a blank, or a background
+// other than black.
+bool rowShowsSomething(const Console& console, int row);
 
 // A terminfo string as a terminal wants it written: without the padding ("$<5>", "$<2*>",
 // "$<20/>") that tputs turns into delays. Padding was for terminals on slow serial lines;
