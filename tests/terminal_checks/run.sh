@@ -562,6 +562,29 @@ check_twenty_four_rows() {
     check_way_out "Ctrl-C at the notice of an 80 x 23 terminal" rows23 130
 }
 
+# Without an audio device the game plays silently and, once it has given the terminal
+# back, says so with SDL's reason; muted, it says nothing.
+check_no_sound_told() {
+    local empty="$work/empty.demo" line="nova-gate: the game played silently: no audio device could be opened (SDL: "
+    echo "# no key: the run ends at its first poll" >"$empty"
+    open_window unheard 80 25
+    open_window muted 80 25
+    start_game unheard env SDL_AUDIODRIVER=nonexistent "$binary" --replay "$empty"
+    start_game muted env SDL_AUDIODRIVER=nonexistent "$binary" --replay "$empty" --mute
+    check_way_out "a game without an audio device" unheard 0
+    if [ "$(screen_of unheard | grep -cF -- "$line")" = 1 ]; then
+        pass "without an audio device the game says once, after it, that it played silently"
+    else
+        fail "without an audio device the game says it played silently" "$(screen_of unheard | grep -v '^$' | tail -3 | tr '\n' '|')"
+    fi
+    check_way_out "a muted game without an audio device" muted 0
+    if shows muted "played silently"; then
+        fail "a muted game says nothing of its silence" "$(screen_of muted | grep -v '^$' | tail -3 | tr '\n' '|')"
+    else
+        pass "a muted game says nothing of its silence"
+    fi
+}
+
 # The checks named, or all but those named with a leading "-".
 checks=() left_out=" "
 for name in "${@:2}"; do
@@ -571,7 +594,7 @@ done
 if ((${#checks[@]} == 0)); then
     for name in check_silent_pace check_play check_interrupts check_suspend check_small_terminal \
         check_recording check_other_signals check_refused_at_start check_suspend_and_resize check_pause_key \
-        check_replay_controls check_instant_hold check_padded_terminal check_twenty_four_rows; do
+        check_replay_controls check_instant_hold check_padded_terminal check_twenty_four_rows check_no_sound_told; do
         [[ $left_out == *" $name "* ]] || checks+=("$name")
     done
 fi

@@ -21,6 +21,9 @@ public:
     virtual bool audible() const = 0;
     // Why the game is silent; empty when it is heard.
     virtual const std::string& silenceReason() const = 0;
+    // Whether sound was wanted and could not be had (no device): the player is told once.
+    // Not when muted, nor where silence is the way a device starts.
+    virtual bool soundFailed() const { return false; }
     // Samples per second of the stream; 0 when silent.
     virtual int sampleRate() const = 0;
 
@@ -39,6 +42,11 @@ public:
 
 // Nothing is heard; the player keeps `clock`'s time.
 std::unique_ptr<AudioOutput> openSilentAudio(Sound& sound, Clock& clock, std::string reason);
+// The same, in place of a sound card that could not be had, for `reason`.
+std::unique_ptr<AudioOutput> openAudioFallback(Sound& sound, Clock& clock, std::string reason);
+
+// The line that tells the player their game had no sound, and why.
+std::string silentPlayNotice(const AudioOutput& audio);
 
 // How a live run gets its sound: `sound` and `clock` outlive the result; never fails
 // (falls back to silence).

@@ -164,9 +164,9 @@ std::unique_ptr<AudioOutput> openSdlAudio(Sound& sound, Clock& clock, bool mute)
     std::string failure = output->open();
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (failure.empty()) return output;
-    return openSilentAudio(sound, clock, "no audio device: " + failure);
+    return openAudioFallback(sound, clock, "no audio device could be opened (SDL: " + failure + ")");
 #else
-    return openSilentAudio(sound, clock, "built without audio");
+    return openAudioFallback(sound, clock, "this nova-gate was built without sound");
 #endif
 }
 

@@ -144,6 +144,7 @@ public:
 
     RunEnd play();
     const Console& console() const { return console_; }
+    const AudioOutput& audio() const { return *audio_; }
     std::uint32_t pausesSinceLastPoll() const { return pauses_.sincePoll; }
 
     // Clock: real time, and the time of day from the clock (written to the recording) or
@@ -549,6 +550,7 @@ int runLive(FrontEnd& frontEnd, const LiveOptions& options) {
     run.emplace(frontEnd, options);
     const RunEnd end = run->play();
     frontEnd.close(&run->console());
+    if (run->audio().soundFailed()) report(silentPlayNotice(run->audio()));  // where the player sees it
     int status = exitStatusOf(end);
     if (options.recording != nullptr) {
         std::optional<std::uint32_t> cut;
