@@ -35,7 +35,7 @@ TerminalPainter::TerminalPainter(ColourMode mode, bool utf8, CursorMotion moveTo
     : mode_(mode), utf8_(utf8), moveTo_(std::move(moveTo)) {}
 
 void TerminalPainter::fitRows(int rows) {
-    const int fitted = std::min(std::max(rows, kFewestTerminalRows), Console::kRows);
+    const int fitted = std::clamp(rows, kFewestTerminalRows, Console::kRows);
     if (fitted != rows_) known_ = false;
     rows_ = fitted;
 }
