@@ -408,14 +408,12 @@ void LiveRun::showReplay() {
 int exitStatusOf(const RunEnd& end) {
     switch (end.reason) {
         case EndReason::keys:
-        case EndReason::quit: return 0;
-        case EndReason::error: return 1;
-        case EndReason::interrupted: return end.signal != 0 ? kSignalStatusBase + end.signal : 0;  // 0: closed
+        case EndReason::quit: return kPlayedStatus;
+        case EndReason::error: return kLimitBrokenStatus;
+        case EndReason::interrupted: return end.signal != 0 ? kSignalStatusBase + end.signal : kPlayedStatus;  // closed
     }
-    return 1;
+    return kLimitBrokenStatus;
 }
-
-constexpr int kRecordingFailed = 3;
 
 void report(const std::string& problem) { std::fprintf(stderr, "nova-gate: %s\n", problem.c_str()); }
 
@@ -425,14 +423,14 @@ int runLive(FrontEnd& frontEnd, const LiveOptions& options) {
     if (const auto problem = frontEnd.open()) {
         if (options.recording != nullptr) options.recording->abandon();
         report(*problem);
-        return 2;
+        return kProblemStatus;
     }
     if (options.recording != nullptr) {
         if (const auto problem = options.recording->start()) {
             frontEnd.close(nullptr);
             options.recording->abandon();
             report(*problem);
-            return 2;
+            return kProblemStatus;
         }
     }
     std::optional<LiveRun> run;
@@ -445,7 +443,7 @@ int runLive(FrontEnd& frontEnd, const LiveOptions& options) {
         if (end.reason == EndReason::interrupted) cut = run->pausesSinceLastPoll();
         if (const auto problem = options.recording->finish(cut)) {
             report(*problem);
-            if (status == 0) status = kRecordingFailed;
+            if (status == kPlayedStatus) status = kOutputLostStatus;
         }
     }
     return status;
