@@ -7,6 +7,7 @@
 #
 # Usage: bench/live_syscalls.sh path/to/nova-gate [DEMO] [-- OPTIONS...]   (say -- --mute)
 set -uo pipefail
+source "$(dirname "$0")/../tests/check_helpers.sh"  # the work folder, tmux
 
 if (($# < 1)) || [ ! -x "$1" ]; then
     echo "usage: $0 path/to/nova-gate [DEMO] [-- OPTIONS...]" >&2
@@ -25,9 +26,8 @@ fi
 [ "${1:-}" = -- ] && shift
 options=("$@")
 
-work=$(mktemp -d)
-tmux=(tmux -S "$work/tmux.socket" -f /dev/null)
-trap '"${tmux[@]}" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+make_work_folder
+start_private_tmux live
 echo "@0" >"$work/empty.demo"
 
 # strace's summary of the program replaying `demo` live; its last line is the total.

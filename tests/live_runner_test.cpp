@@ -9,22 +9,26 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
 #include "platform/demo/headless.h"
-#include "platform/live/live.h"
 #include "platform/demo/recording.h"
 #include "platform/demo/replay_controls.h"
+#include "platform/export/cast_sink.h"
+#include "platform/live/live.h"
 
 namespace nova {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // A person reduced to a list of what they do, one entry per look at the input.
 class ScriptedFrontEnd final : public FrontEnd {
@@ -41,14 +45,19 @@ public:
     }
     void present(const Console& console) override {
         ++presents;
+        if (keepShown) shownScreen = screenDump(console);
         for (int row = 1; row <= Console::kRows; ++row)
             for (int column = 1; column <= Console::kColumns; ++column)
                 if (console.cell(row, column).attribute == watchedAttribute) sawWatched = true;
     }
+    bool keepShown = false;
+    std::optional<std::string> shownScreen;  // with keepShown: the screen on show
     std::uint8_t watchedAttribute = 0;
     bool sawWatched = false;
+    std::vector<FrontEndInput> onceWatched;  // handed out, in order, from the first look after
     // A stop in the script takes its time on the fake clock.
     FrontEndInput readInput() override {
+        if (sawWatched && !onceWatched.empty()) return takeFirst(onceWatched);
         if (next_ >= script.size()) return {};
         if (fakeNow != nullptr && script[next_].resumed) *fakeNow += script[next_].stoodStill;
         return script[next_++];
@@ -57,7 +66,7 @@ public:
     // which comes `personTakes` later. On a fake clock, when the test gives one.
     void waitUntil(const Console&, std::optional<std::chrono::nanoseconds> deadline) override {
         if (fakeNow != nullptr) {
-            *fakeNow = deadline ? std::max(*fakeNow, *deadline) : *fakeNow + personTakes;
+            *fakeNow = deadline ? std::max(*fakeNow, *deadline + wakesLate) : *fakeNow + personTakes;
             waits.push_back(deadline);
         } else if (deadline) {
             std::this_thread::sleep_until(std::chrono::steady_clock::time_point(*deadline));
@@ -65,10 +74,16 @@ public:
     }
     std::chrono::nanoseconds* fakeNow = nullptr;
     std::chrono::nanoseconds personTakes{0};
+    std::chrono::nanoseconds wakesLate{0};  // how late each wake-up for a deadline comes
     std::vector<std::optional<std::chrono::nanoseconds>> waits;
     void showStatus(std::string_view text) override { statuses.emplace_back(text); }
 
 private:
+    static FrontEndInput takeFirst(std::vector<FrontEndInput>& inputs) {
+        FrontEndInput first = inputs.front();
+        inputs.erase(inputs.begin());
+        return first;
+    }
     std::size_t next_ = 0;
 };
 
@@ -202,14 +217,22 @@ struct PacedRun {
     std::optional<std::string> finalScreen;
 };
 
-PacedRun replayAtPace(const std::string& demoText, int pacePercent) {
-    const DemoScript demo = demoFrom(demoText);
+// Watches `demo` to its end on a fake clock, through `frontEnd` as the test set it up.
+PacedRun watchOnFakeClock(const DemoScript& demo, ScriptedFrontEnd& frontEnd, bool holdInstants = false,
+                          int pacePercent = 100) {
     std::chrono::nanoseconds now{1'000'000'000};
     const auto start = now;
-    ScriptedFrontEnd frontEnd;
     frontEnd.fakeNow = &now;
-    EXPECT_EQ(runLive(frontEnd, optionsFor(nullptr, &demo, &now, 0, pacePercent)), 0);
+    LiveOptions options = optionsFor(nullptr, &demo, &now, 0, pacePercent);
+    options.holdInstants = holdInstants;
+    EXPECT_EQ(runLive(frontEnd, options), 0);
+    frontEnd.fakeNow = nullptr;
     return {now - start, frontEnd.finalScreen};
+}
+
+PacedRun replayAtPace(const std::string& demoText, int pacePercent) {
+    ScriptedFrontEnd frontEnd;
+    return watchOnFakeClock(demoFrom(demoText), frontEnd, false, pacePercent);
 }
 
 TEST(LiveRunnerTest, AReplayEndsOnTheHeadlessRunsScreen) {
@@ -307,6 +330,38 @@ TEST(LiveRunnerTest, ARecordingCutMidFlightReplaysToTheScreenSeen) {
     }
 }
 
+// Ended (or paused, then ended) while the crash picture is held for a frame: the screen
+// left on show is the one the recording replays to, though no cut can name the picture.
+TEST(LiveRunnerTest, ARecordingEndedDuringAHeldPictureReplaysToTheScreenLeft) {
+    constexpr std::uint8_t kCrashColours = 0x1D;  // light magenta on blue
+    FrontEndInput pause;
+    pause.controls = {Control::pause};
+    FrontEndInput interrupt;
+    interrupt.interruptSignal = SIGINT;
+    for (const int speedKey : {1, 5, 9}) {
+        for (const bool paused : {false, true}) {
+            const fs::path path = scratchFile("held.demo");
+            auto recording = std::get<std::unique_ptr<Recording>>(Recording::open(path));
+            std::chrono::nanoseconds now{0};
+            ScriptedFrontEnd frontEnd;
+            frontEnd.fakeNow = &now;
+            frontEnd.keepShown = true;
+            frontEnd.watchedAttribute = kCrashColours;
+            frontEnd.script.resize(100'000);  // the ship flies on unsteered until it crashes
+            frontEnd.onceWatched = paused ? std::vector{pause, interrupt} : std::vector{interrupt};
+            LiveOptions options = optionsFor(recording.get(), nullptr, &now, speedKey);
+            options.holdInstants = true;
+            EXPECT_EQ(runLive(frontEnd, options), 128 + SIGINT);
+            ASSERT_TRUE(frontEnd.sawWatched) << speedKey;
+            const std::string demo = contentOf(path);
+            const std::string replayed = headlessScreen(demo);
+            EXPECT_EQ(frontEnd.shownScreen, replayed) << speedKey << (paused ? " paused\n" : "\n") << demo.substr(demo.rfind(' '));
+            EXPECT_EQ(frontEnd.finalScreen, replayed) << speedKey;
+            fs::remove(path);
+        }
+    }
+}
+
 // The crash picture is drawn and wiped with no time between: held for a display frame it
 // is seen, and the run takes no longer for it.
 TEST(LiveRunnerTest, APictureWipedAtOnceIsHeldForAFrame) {
@@ -314,19 +369,53 @@ TEST(LiveRunnerTest, APictureWipedAtOnceIsHeldForAFrame) {
     constexpr std::uint8_t kCrashColours = 0x1D;  // light magenta on blue
     std::chrono::nanoseconds took[2];
     for (const bool hold : {false, true}) {
-        std::chrono::nanoseconds now{1'000'000'000};
-        const auto start = now;
         ScriptedFrontEnd frontEnd;
-        frontEnd.fakeNow = &now;
         frontEnd.watchedAttribute = kCrashColours;
-        LiveOptions options = optionsFor(nullptr, &demo, &now);
-        options.holdInstants = hold;
-        EXPECT_EQ(runLive(frontEnd, options), 0);
+        const PacedRun watched = watchOnFakeClock(demo, frontEnd, hold);
         EXPECT_EQ(frontEnd.sawWatched, hold);
-        EXPECT_EQ(frontEnd.finalScreen, headlessScreen(contentOf(fs::path(NOVA_DEMO_DIR) / "meteor_minute.demo")));
-        took[hold ? 1 : 0] = now - start;
+        EXPECT_EQ(watched.finalScreen, headlessScreen(contentOf(fs::path(NOVA_DEMO_DIR) / "meteor_minute.demo")));
+        took[hold ? 1 : 0] = watched.took;
     }
     EXPECT_NEAR(std::chrono::duration<double>(took[1] - took[0]).count(), 0.0, 0.005);
+}
+
+// How long the cast of a demo lasts: the time of its last event.
+std::chrono::nanoseconds castLength(const DemoScript& demo, bool holdInstants) {
+    const fs::path path = scratchFile("length.cast");
+    auto cast = std::get<std::unique_ptr<CastSink>>(CastSink::open(path.string(), "length", holdInstants));
+    runHeadless(demo, {false, false, {cast.get()}}, [](std::string_view) {});
+    EXPECT_EQ(cast->commit(), std::nullopt);
+    const std::string text = contentOf(path);
+    fs::remove(path);
+    const double seconds = std::stod(text.substr(text.rfind("\n[") + 2));
+    return std::chrono::microseconds(std::llround(seconds * 1e6));
+}
+
+// Watched live at 1x on a fake clock, every committed demo and fixture lasts what its cast
+// lasts, its held pictures shown or not, and with every wake-up late: a hold's time and
+// the lateness come out of the pauses and the sound's waits after them. Late by 1 ms, the
+// run is late by that much at its end only (a frame at most where holds end it).
+TEST(LiveRunnerTest, AWatchedDemoLastsWhatItsCastLasts) {
+    const fs::path demos = NOVA_DEMO_DIR;
+    std::vector<fs::path> paths;
+    for (const fs::path& folder : {demos, demos.parent_path() / "tests" / "terminal_checks" / "fixtures"})
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".demo") paths.push_back(entry.path());
+    ASSERT_GT(paths.size(), 10u);
+    for (const fs::path& path : paths) {
+        const DemoScript demo = demoFrom(contentOf(path));
+        for (const bool hold : {false, true}) {
+            const auto cast = castLength(demo, hold);
+            for (const std::chrono::nanoseconds late : {0ms, 1ms}) {
+                ScriptedFrontEnd frontEnd;
+                frontEnd.wakesLate = late;
+                const auto over = watchOnFakeClock(demo, frontEnd, hold).took - cast;
+                const auto bound = late == 0ms ? 1ms : late + 1ms + (hold ? kInstantHold : 0ms);
+                EXPECT_LE(abs(over), bound) << path.filename() << (hold ? " held, " : " not held, ") << late.count()
+                                            << " ns late: " << over.count() << " ns over";
+            }
+        }
+    }
 }
 
 // A demo from before waits were noted holds each wait for the player about a second.
@@ -354,6 +443,33 @@ TEST(ReplayControlsTest, KeysSpeedsAndStatus) {
     EXPECT_EQ(replayStatus(true, {2, 1}, 7, 2034, std::chrono::seconds(75), std::chrono::seconds(601)).substr(0, 36),
               "PAUSED 2x  poll 7/2034  1:15/10:01  ");
     EXPECT_EQ(pollsIn(demoFrom("@1 . .5 9 WAIT:10 8+8")), 8u);
+}
+
+// The status line fits a terminal's 80 columns in every state, and always tells the way
+// out, up to a demo of ten million polls watched for 16 hours; beyond, it still fits.
+TEST(ReplayControlsTest, TheStatusFitsEightyColumns) {
+    struct Size {
+        std::uint64_t poll, polls;
+        std::chrono::seconds elapsed, total;
+    };
+    const Size sizes[] = {
+        {0, 0, 0s, 0s},
+        {7, 2034, 75s, 601s},
+        {20345, 20345, 3599s, 3600s},
+        {9'999'999, 9'999'999, 59999s, 59999s},
+    };
+    for (const bool paused : {false, true}) {
+        for (const ReplaySpeed& speed : kReplaySpeeds) {
+            for (const Size& size : sizes) {
+                const std::string status = replayStatus(paused, speed, size.poll, size.polls, size.elapsed, size.total);
+                EXPECT_LE(status.size(), kStatusWidth) << status;
+                EXPECT_TRUE(status.ends_with("q quit")) << status;
+            }
+            const auto most = std::numeric_limits<std::uint64_t>::max();
+            EXPECT_LE(replayStatus(paused, speed, most, most, std::chrono::hours(1'000'000), std::chrono::hours(1'000'000)).size(),
+                      kStatusWidth);
+        }
+    }
 }
 
 TEST(ReplayControlsTest, FasterIsTheSameGameInLessTime) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "console/pacing.h"
@@ -157,6 +158,39 @@ TEST(PacingTest, RestartStartsThePaceAfresh) {
     pacing.pause(1, 4000);
     pacing.pause(1, 4000);
     EXPECT_EQ(clock.time - before, 40ms);
+}
+
+// A wait the run scheduled itself (a tune, a screen held as long as its player looked at
+// it) that woke 2 ms late: the pace goes on from where it was due to end, so the next
+// pause makes the 2 ms up, where a restart would keep them.
+TEST(PacingTest, AfterAScheduledWaitThePaceGoesOnFromItsDueEnd) {
+    FakeClock clock;
+    Pacing pacing(clock);
+    pacing.pause(1, 4000);
+    const auto waitStart = pacing.paceNow();
+    clock.time += 300ms + 2ms;
+    pacing.goOnFrom(waitStart + 300ms);
+    pacing.pause(1, 4000);
+    EXPECT_EQ(clock.time - waitStart, 320ms);
+}
+
+// Pictures held for a frame, one after another (a fast game's flashes): the time owed for
+// them is made up by the pauses after them even beyond the catch-up bound; lateness beyond
+// the bound on top of it starts the pace afresh.
+TEST(PacingTest, TimeOwedIsMadeUpWhateverItComesTo) {
+    for (const auto lateBesides : {0ms, 900ms, 1100ms}) {
+        FakeClock clock;
+        Pacing pacing(clock);
+        pacing.pause(1, 4000);
+        const auto deadline = clock.time;
+        pacing.owe(2s);
+        clock.time += 2s + lateBesides;
+        EXPECT_EQ(pacing.paceNow(), lateBesides > Pacing::kCatchUpLimit ? clock.time : deadline) << lateBesides.count();
+        const auto held = clock.time;
+        for (int pause = 0; pause < 200; ++pause) pacing.pause(1, 4000);
+        const auto expected = lateBesides > Pacing::kCatchUpLimit ? held + 200 * 20ms : deadline + 200 * 20ms;
+        EXPECT_EQ(clock.time, std::max(expected, held)) << lateBesides.count();
+    }
 }
 
 struct Events : RunObserver {

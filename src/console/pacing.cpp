@@ -1,5 +1,6 @@
 #include "console/pacing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -46,10 +47,22 @@ void Pacing::pause(int units, int speedUnit) {
     const std::int64_t steps = pauseSteps(units, speedUnit);
     if (steps == 0) return;
     const auto now = clock_.now();
-    if (!hasDeadline_ || now - deadline_ > kCatchUpLimit) deadline_ = now;
+    if (!hasDeadline_ || latenessNotOwed(now) > kCatchUpLimit) startFrom(now);
     deadline_ += steps * kPauseStep;
-    hasDeadline_ = true;
     clock_.sleepUntil(deadline_);
+}
+
+std::chrono::nanoseconds Pacing::paceNow() {
+    const auto now = clock_.now();
+    if (!hasDeadline_ || latenessNotOwed(now) > kCatchUpLimit) return now;
+    return std::min(deadline_, now);
+}
+
+// How late a pause is found, less what is owed; owed time no longer late was made up.
+std::chrono::nanoseconds Pacing::latenessNotOwed(std::chrono::nanoseconds now) {
+    const auto late = now - deadline_;
+    owed_ = std::clamp(late, std::chrono::nanoseconds::zero(), owed_);
+    return late - owed_;
 }
 
 }  // namespace nova

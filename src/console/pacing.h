@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 
 namespace nova {
 
@@ -59,28 +58,43 @@ public:
 
     // Waits floor(units x speedUnit) steps; none when that is below 1.
     void pause(int units, int speedUnit);
-    // After a wait for a key or a tune, or a stop of the process, the pace starts afresh
-    // from this moment: what is drawn before the next pause (a picture held for a frame
-    // included) comes out of that pause.
-    void restart() {
-        deadline_ = clock_.now();
+    // After a stop nobody scheduled (a wait for a key, a stop of the process) the pace
+    // starts afresh from this moment: what is drawn before the next pause comes out of it.
+    void restart() { startFrom(clock_.now()); }
+    // After a wait the run scheduled itself (a tune, a screen held as long as its player
+    // looked at it) the pace goes on from where that wait was due to end, so lateness
+    // before it and at its wake-up is made up as a late pause's is.
+    void goOnFrom(std::chrono::nanoseconds deadline) {
+        deadline_ = deadline;
         hasDeadline_ = true;
     }
+    // Time the run takes on purpose beside the game's (a picture held for a frame): the
+    // pauses after it make it up however much it comes to, as they make up lateness
+    // within kCatchUpLimit.
+    void owe(std::chrono::nanoseconds span) { owed_ += span; }
 
     static std::int64_t pauseSteps(int units, int speedUnit);
 
-    // Where the game would stand in time had nothing been late: the deadline of its last
-    // pause (or the last restart). Nothing before the first pause.
-    std::optional<std::chrono::nanoseconds> paceTime() const {
-        return hasDeadline_ ? std::optional(deadline_) : std::nullopt;
-    }
+    // Where the game stands in its pace, had nothing been late: the deadline of its last
+    // pause (or where it last went on), while its next pause would keep to that; else
+    // (before the first pause, or too late to catch up) now. Where a wait the run
+    // schedules itself is counted from.
+    std::chrono::nanoseconds paceNow();
 
 private:
+    void startFrom(std::chrono::nanoseconds now) {
+        deadline_ = now;
+        hasDeadline_ = true;
+        owed_ = std::chrono::nanoseconds::zero();
+    }
+    std::chrono::nanoseconds latenessNotOwed(std::chrono::nanoseconds now);
+
     Clock& clock_;
     RunObserver* observer_ = nullptr;
     Random random_;
     bool hasDeadline_ = false;
     std::chrono::nanoseconds deadline_{0};
+    std::chrono::nanoseconds owed_{0};  // of the lateness, what owe() was told of
 };
 
 }  // namespace nova

@@ -11,7 +11,7 @@
 #
 # Usage: tests/audio_checks/pulse.sh path/to/nova-gate path/to/nova-listen [--window]
 set -uo pipefail
-source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools
+source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools, the work folder, tmux, Xvfb, give_up
 
 if (($# < 2 || $# > 3)) || [ ! -x "$1" ] || [ ! -x "$2" ] || { (($# == 3)) && [ "$3" != --window ]; }; then
     echo "usage: $0 path/to/nova-gate path/to/nova-listen [--window]" >&2
@@ -29,29 +29,14 @@ demo=$demos/game_over_meteor.demo
 trace=$demos/game_over_meteor.trace
 speeds=0,1500
 
-work=$(mktemp -d)
-tmux=(tmux -L "nova-pulse-$$-$RANDOM" -f /dev/null)
+make_work_folder  # the sound server and the recording are ended with it
+start_private_tmux game
 mkdir -m 700 "$work/runtime"
 : >"$work/empty.conf"
 # The daemon and its clients read empty configurations instead of the system's.
 export HOME=$work XDG_RUNTIME_DIR=$work/runtime PULSE_SERVER=unix:$work/pulse.socket
 export PULSE_CONFIG=$work/empty.conf PULSE_CLIENTCONFIG=$work/empty.conf
 unset PULSE_SINK PULSE_SOURCE
-pids=()
-
-finish() {
-    "${tmux[@]}" kill-server 2>/dev/null
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap finish EXIT
-
-fail() {
-    echo "FAIL  $1"
-    echo "0 passed, 1 failed"
-    exit 1
-}
 
 # -n: no start-up script; only the two modules named here. The null sink never takes back
 # what it has rendered (norewinds), so the recording keeps the time line of its samples
@@ -60,37 +45,35 @@ pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm
     --log-target=file:"$work/pulse.log" \
     --load="module-null-sink sink_name=check rate=48000 channels=1 format=s16le norewinds=1" \
     --load="module-native-protocol-unix socket=$work/pulse.socket auth-anonymous=1" &
-pids+=($!)
-within 10 pactl info >/dev/null 2>&1 || fail "the sound server did not start: $(tail -n 3 "$work/pulse.log")"
+stop_at_end $!
+within 10 pactl info >/dev/null 2>&1 || give_up "the sound server did not start: $(tail -n 3 "$work/pulse.log")"
 
 # Every stream the server sees appear, with the time it was told (line by line: stdbuf).
 stdbuf -oL pactl subscribe 2>/dev/null | while IFS= read -r event; do echo "$EPOCHREALTIME $event"; done >"$work/events" &
-pids+=($!)
+stop_at_end $!
 sleep 0.2
 # At the server's own latency: asked for a short one, a loaded machine loses samples.
 # The data then comes in fragments of about two seconds.
 parec --device=check.monitor --rate=48000 --channels=1 --format=s16le --file-format=wav "$work/heard.wav" &
 parec=$!
-pids+=("$parec")
+stop_at_end "$parec"
 appeared() { grep -m 1 "'new' on $1" "$work/events" | cut -d ' ' -f 1; }
 has_appeared() { [ -n "$(appeared "$1")" ]; }
-within 5 has_appeared source-output || fail "the recording did not start"
+within 5 has_appeared source-output || give_up "the recording did not start"
 
 display=""
 if [ "$front_end" = --window ]; then
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-    pids+=($!)
-    within 10 test -s "$work/display" || fail "Xvfb did not start"
-    display=":$(cat "$work/display")"
+    start_private_xvfb 1280x1024 || give_up "Xvfb did not start"
+    display=$xvfb_display
 fi
 "${tmux[@]}" new-session -d -x 80 -y 25 \
     "env DISPLAY='$display' SDL_AUDIODRIVER=pulseaudio PULSE_SERVER='$PULSE_SERVER' '$binary' --replay '$demo' $front_end; echo \$? >'$work/status'"
-within 5 has_appeared sink-input || fail "the game's sound never reached the server"
+within 5 has_appeared sink-input || give_up "the game's sound never reached the server"
 sleep 1
 echo "the server's latency of the game's stream:" \
     $(pactl list sink-inputs | grep -E "(Buffer|Sink) Latency" | sed 's/^[[:space:]]*//')
-within 30 test -s "$work/status" || fail "the replay did not end within 30 s"
-[ "$(cat "$work/status")" = 0 ] || fail "the replay ended with status $(cat "$work/status")"
+within 30 test -s "$work/status" || give_up "the replay did not end within 30 s"
+[ "$(cat "$work/status")" = 0 ] || give_up "the replay ended with status $(cat "$work/status")"
 sleep 2.5  # the recording's last fragment
 kill -INT "$parec"
 wait "$parec" 2>/dev/null

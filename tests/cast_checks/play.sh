@@ -3,7 +3,8 @@
 # header of version 2 and 80 x 25, then output events with strictly increasing times),
 # plays it with asciinema into tmux at 80 x 25 and compares the last screen with the
 # headless replay's final screen, cell by cell: the glyphs, and the colours of the
-# 256-colour terminal the cast is written for. Needs tmux, asciinema and python3 (exits
+# 256-colour terminal the cast is written for. Prints one line per check and a closing
+# count. Needs tmux, asciinema and python3 (exits
 # 77, skipped, without them).
 #
 # Played into a window one row taller, a cast leaves the cursor shown on the row below
@@ -11,7 +12,7 @@
 #
 # Usage: tests/cast_checks/play.sh path/to/nova-gate path/to/demos [demo ...]
 set -uo pipefail
-source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools
+source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools, the work folder, tmux, pass, fail
 
 if (($# < 2)) || [ ! -x "$1" ] || [ ! -d "$2" ]; then
     echo "usage: $0 path/to/nova-gate path/to/demos [demo ...]" >&2
@@ -23,29 +24,19 @@ demos=$(realpath "$2")
 shift 2
 (($#)) || set -- game_full game_over_meteor meteor_minute
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
+make_work_folder
 export LC_ALL=C.UTF-8
-# A tmux server of this run's own, its socket in this run's work folder; no status line,
-# so the window is the whole 80 x 25.
-echo "set -g status off" >"$work/tmux.conf"
-tmux=(tmux -S "$work/sock" -f "$work/tmux.conf")
-finish() {
-    "${tmux[@]}" kill-server 2>/dev/null
-    rm -rf "$work"
-}
-trap finish EXIT
+# No status line, so the window is the whole 80 x 25.
+start_private_tmux play "set -g status off"
 
-failed=0
 for demo in "$@"; do
     cast="$work/$demo.cast"
     if ! "$binary" --replay "$demos/$demo.demo" --export-cast "$cast"; then
-        echo "FAIL $demo: the export failed"
-        failed=1
+        fail "$demo" "the export failed"
         continue
     fi
     if ! python3 "$here/cast_file.py" "$cast"; then
-        echo "FAIL $demo: not a valid asciicast v2 file"
-        failed=1
+        fail "$demo" "not a valid asciicast v2 file"
         continue
     fi
     "$binary" --replay "$demos/$demo.demo" --headless >"$work/$demo.final"
@@ -54,18 +45,16 @@ for demo in "$@"; do
     "${tmux[@]}" new-session -d -s "$demo" -x 80 -y 25 \
         "asciinema play -i 0.01 -s 10 '$cast'; touch '$work/played'; sleep 600"
     if ! within 120 test -e "$work/played"; then
-        echo "FAIL $demo: asciinema did not finish playing"
-        failed=1
+        fail "$demo" "asciinema did not finish playing"
         "${tmux[@]}" kill-session -t "$demo"
         continue
     fi
     "${tmux[@]}" capture-pane -p -e -N -t "$demo" >"$work/$demo.screen"
     "${tmux[@]}" kill-session -t "$demo"
     if python3 "$here/compare_screen.py" "$work/$demo.screen" "$work/$demo.final"; then
-        echo "ok   $demo: valid cast, its last screen played in tmux is the final screen"
+        pass "$demo: valid cast, its last screen played in tmux is the final screen"
     else
-        echo "FAIL $demo: the played cast's last screen differs from the final screen"
-        failed=1
+        fail "$demo" "the played cast's last screen differs from the final screen"
     fi
 done
 
@@ -74,19 +63,16 @@ demo=$1
 "${tmux[@]}" new-session -d -s below -x 80 -y 26 \
     "asciinema play -i 0.01 -s 10 '$work/$demo.cast'; touch '$work/played-below'; sleep 600"
 if ! within 120 test -e "$work/played-below"; then
-    echo "FAIL $demo in 80 x 26: asciinema did not finish playing"
-    failed=1
+    fail "$demo in 80 x 26" "asciinema did not finish playing"
 else
     cursor=$("${tmux[@]}" display -p -t below '#{cursor_flag} #{cursor_y} #{cursor_x}')
     "${tmux[@]}" capture-pane -p -e -N -t below >"$work/below.screen"
     if [ "$cursor" != "1 25 0" ]; then
-        echo "FAIL $demo in 80 x 26: the cursor (shown, row, column from 0) is $cursor, not 1 25 0"
-        failed=1
+        fail "$demo in 80 x 26" "the cursor (shown, row, column from 0) is $cursor, not 1 25 0"
     elif ! python3 "$here/compare_screen.py" "$work/below.screen" "$work/$demo.final"; then
-        echo "FAIL $demo in 80 x 26: the picture above the cursor is not the final screen"
-        failed=1
+        fail "$demo in 80 x 26" "the picture above the cursor is not the final screen"
     else
-        echo "ok   $demo in 80 x 26: the cast ends with the cursor shown below the picture"
+        pass "$demo in 80 x 26: the cast ends with the cursor shown below the picture"
     fi
 fi
-exit "$failed"
+closing_count

@@ -9,7 +9,7 @@
 # Usage: tests/terminal_checks/run.sh path/to/nova-gate [check ...]   (default: all)
 #        tests/terminal_checks/run.sh path/to/nova-gate -check ...    (all but these)
 set -uo pipefail
-source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools
+source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools, the work folder, tmux, pass, fail
 
 if (($# < 1)) || [ ! -x "$1" ]; then
     echo "usage: $0 path/to/nova-gate [check ...]" >&2
@@ -18,34 +18,11 @@ fi
 require_tools tmux tmux
 binary=$(realpath "$1")
 fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
-work=$(mktemp -d)
-# A tmux server of each check's own (see the end), its socket in this run's work folder, so
-# that runs and checks side by side never meet; they are killed when this run ends, never
-# at its start.
-tmux_for() { tmux=(tmux -S "$work/$1.socket" -f /dev/null); }
+make_work_folder  # each check has a tmux server of its own in it (see the end)
 export LC_ALL=C.UTF-8  # screen lines are cut by characters, not bytes
 term=tmux-256color
 infocmp "$term" >/dev/null 2>&1 || term=screen
 readonly ship="▄░▄"
-passed=0
-failed=0
-
-finish() {
-    local socket
-    for socket in "$work"/*.socket; do tmux -S "$socket" kill-server 2>/dev/null; done
-    sleep 0.2  # the windows' last writes
-    rm -rf "$work"
-}
-trap finish EXIT
-
-pass() {
-    printf 'ok    %s\n' "$1"
-    passed=$((passed + 1))
-}
-fail() {
-    printf 'FAIL  %s: %s\n' "$1" "$2"
-    failed=$((failed + 1))
-}
 
 # A window of its own with a plain shell that knows nothing of this environment but PATH,
 # and prints the exit status of every command before its prompt.
@@ -425,8 +402,8 @@ check_suspend_and_resize() {
 }
 
 # Ctrl-P stops the game where it is, says so below the screen, and goes on when pressed
-# again; the pause leaves no trace in the recording, which replays when the game is ended
-# while paused.
+# again; the pause leaves no trace in the recording, which replays to the screen on show
+# when the game is ended while paused.
 check_pause_key() {
     local name=paused demo="$work/paused.demo"
     open_window "$name" 80 26
@@ -444,16 +421,24 @@ check_pause_key() {
     else
         fail "Ctrl-P again lets the game go on" "$(screen_of "$name" | tail -2 | tr '\n' '|')"
     fi
-    # Paused again and ended there: the recording replays. (Its last screen is not always
-    # the one on show: ended while paused in a crash's redraw, the replay can end further on.)
+    # Paused again and ended there: the recording replays to the screen on show. Blinking
+    # text ("STAGE :  1") is there in one half of the blink only, so the screen is taken in
+    # both halves.
     "${tmux[@]}" send-keys -t "$name" C-p
-    within 2 shows "$name" "PAUSED"
+    within 2 shows "$name" "PAUSED" && sleep 0.3
+    screen_of "$name" | head -n 25 | trimmed >"$work/paused-seen.txt"
+    sleep 0.3
+    screen_of "$name" | head -n 25 | trimmed >"$work/paused-seen-later.txt"
     "${tmux[@]}" send-keys -t "$name" C-c
     check_way_out "Ctrl-C during a pause" "$name" 130
-    if "$binary" --replay "$demo" --headless >/dev/null 2>&1; then
-        pass "the recording of a game ended while paused replays headless"
+    "$binary" --replay "$demo" --headless 2>&1 | sed -n '/^screen$/,/^attributes$/p' | sed '1d;$d' | trimmed \
+        >"$work/paused-replayed.txt"
+    if cmp -s "$work/paused-seen.txt" "$work/paused-replayed.txt" ||
+        cmp -s "$work/paused-seen-later.txt" "$work/paused-replayed.txt"; then
+        pass "the recording of a paused game replays to the screen on show"
     else
-        fail "the recording of a game ended while paused replays headless" "$("$binary" --replay "$demo" --headless 2>&1 | head -1)"
+        fail "the recording of a paused game replays to the screen on show" \
+            "$(diff "$work/paused-seen.txt" "$work/paused-replayed.txt" | head -5 | tr '\n' '|')"
     fi
 }
 
@@ -558,7 +543,7 @@ fi
 readonly side_by_side=4
 for check in "${checks[@]}"; do
     while (($(jobs -pr | wc -l) >= side_by_side)); do wait -n; done
-    (tmux_for "$check"; "$check"; echo "$passed $failed" >"$work/$check.counts") >"$work/$check.out" 2>&1 &
+    (start_private_tmux "$check"; "$check"; echo "$passed $failed" >"$work/$check.counts") >"$work/$check.out" 2>&1 &
 done
 wait
 for check in "${checks[@]}"; do
@@ -571,5 +556,4 @@ for check in "${checks[@]}"; do
     fi
 done
 
-echo "terminal-checks: $passed passed, $failed failed"
-((failed == 0))
+closing_count

@@ -7,11 +7,12 @@
 #   the game back.
 # - `kill %1` on the suspended game (the shell sends SIGTERM, then SIGCONT): the game must
 #   end as SIGTERM ends a process, while in the background.
-# Prints one line per check; exits non-zero when one fails, 77 (skipped) without tmux.
+# Prints one line per check and a closing count; exits non-zero when one fails, 77
+# (skipped) without tmux.
 #
 # Usage: tests/terminal_checks/suspended_game.sh path/to/nova-gate
 set -uo pipefail
-source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools
+source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools, the work folder, tmux, pass, fail
 
 if (($# != 1)) || [ ! -x "$1" ]; then
     echo "usage: $0 path/to/nova-gate" >&2
@@ -19,19 +20,11 @@ if (($# != 1)) || [ ! -x "$1" ]; then
 fi
 require_tools tmux tmux
 binary=$(realpath "$1")
-work=$(mktemp -d)
-# A tmux server of this run's own, its socket in this run's work folder, so that runs side
-# by side never meet; it is killed when this run ends, never at its start.
-tmux=(tmux -S "$work/tmux.socket" -f /dev/null)
+make_work_folder
+start_private_tmux suspended
+checks_name="terminal-checks (suspended game)"
 term=tmux-256color
 infocmp "$term" >/dev/null 2>&1 || term=screen
-failed=0
-finish() {
-    "${tmux[@]}" kill-server 2>/dev/null
-    sleep 0.2
-    rm -rf "$work"
-}
-trap finish EXIT
 
 open_window() {
     "${tmux[@]}" new-session -d -s "$1" -x 80 -y 25 \
@@ -40,12 +33,7 @@ open_window() {
 shows() { "${tmux[@]}" capture-pane -p -t "$1" | grep -qF -- "$2"; }
 state_of() { awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null || echo "gone"; }
 outcome() {  # label ok? problem
-    if [ "$2" = 0 ]; then
-        echo "ok    $1"
-    else
-        echo "FAIL  $1: $3"
-        failed=$((failed + 1))
-    fi
+    if [ "$2" = 0 ]; then pass "$1"; else fail "$1" "$3"; fi
 }
 
 check_launcher() {
@@ -120,4 +108,4 @@ check_replay_stop() {
 check_launcher
 check_kill_job
 check_replay_stop
-((failed == 0))
+closing_count

@@ -5,13 +5,14 @@
 # start the game and steer; closing the window ends the game normally, and a window that
 # another program destroys or a display that goes away as a hang-up, the demo kept and
 # replayable each time; --window without a display says so. Needs Xvfb, xdotool, xwd,
-# ImageMagick and python3 (exits 77, skipped, without them).
+# ImageMagick and python3 (exits 77, skipped, without them). Prints one line per check and a
+# closing count.
 #
 # Usage: tests/window_checks/run.sh path/to/nova-gate path/to/demos
 # WINDOW_CHECKS_DISPLAY=N starts the X servers at display N (and N + 1), where the numbers
 # are shared out among several runs; otherwise Xvfb picks free ones.
 set -uo pipefail
-source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools
+source "$(dirname "$0")/../check_helpers.sh"  # within, require_tools, the work folder, Xvfb, pass, fail
 
 if (($# != 2)) || [ ! -x "$1" ] || [ ! -d "$2" ]; then
     echo "usage: $0 path/to/nova-gate path/to/demos" >&2
@@ -21,32 +22,18 @@ require_tools "xvfb xdotool x11-apps imagemagick" Xvfb xdotool xwd convert compa
 binary=$(realpath "$1")
 demos=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
+make_work_folder
 game=""
 finish() {
     [ -n "$game" ] && kill "$game" 2>/dev/null
-    [ -n "${server:-}" ] && kill "$server" 2>/dev/null
-    rm -rf "$work"
+    end_of_run
 }
 trap finish EXIT
 
-# A display of our own: Xvfb writes its number, picked or given, to descriptor 3.
-first_display=${WINDOW_CHECKS_DISPLAY:+:$WINDOW_CHECKS_DISPLAY}
-second_display=${WINDOW_CHECKS_DISPLAY:+:$((WINDOW_CHECKS_DISPLAY + 1))}
-Xvfb $first_display -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-server=$!
-if ! within 10 test -s "$work/display"; then
-    echo "FAIL  Xvfb did not start: $(tail -n 1 "$work/xvfb.log")"
-    exit 1
-fi
-export DISPLAY=":$(cat "$work/display")"
+# Displays of our own, at the numbers given or at free ones.
+start_private_xvfb 1920x1080 "${WINDOW_CHECKS_DISPLAY:-}" || give_up "Xvfb did not start" "$xvfb_failure"
+export DISPLAY=$xvfb_display
 export SDL_AUDIODRIVER=dummy  # the sound is checked elsewhere
-failed=0
-pass() { echo "ok    $1"; }
-fail() {
-    echo "FAIL  $1"
-    failed=1
-}
 
 # Pixels that differ between two pictures (ImageMagick prints the count on stderr).
 differing() { compare -metric AE "$1" "$2" null: 2>&1; }
@@ -64,7 +51,7 @@ shows() {  # expected
 }
 
 "$binary" --replay "$demos/title_to_stage.demo" --screenshot 1 "$work/title.png" ||
-    { echo "FAIL  the title's picture could not be made"; exit 1; }
+    give_up "the title's picture could not be made"
 
 # Started without a terminal, the game opens its window by itself. The shell that started
 # it goes on after it, and says its status.
@@ -73,10 +60,7 @@ mkdir "$work/folder"
     exec sh -c '"$0" --record "$1" </dev/null >"$2" 2>"$3"; echo $?' "$binary" "$work/run.demo" "$work/out" "$work/err" \
         >"$work/run.status") &
 window=$(within 10 xdotool search --sync --onlyvisible --name '^NOVA-GATE' 2>/dev/null | head -n 1)
-if [ -z "$window" ]; then
-    fail "no window appeared: $(cat "$work/err")"
-    exit 1
-fi
+[ -n "$window" ] || give_up "no window appeared: $(cat "$work/err")"
 game=$(xdotool getwindowpid "$window")
 xdotool windowmove "$window" 0 0
 # On a 1920 x 1080 display the window opens at twice the PC's 720 x 400.
@@ -197,11 +181,9 @@ else
 fi
 # The display goes away in the middle of a game (the session ended): the game ends as on a
 # hang-up, its demo finished.
-Xvfb $second_display -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display2" 2>/dev/null &
-second=$!
-within 10 test -s "$work/display2"
-start_recording ":$(cat "$work/display2")" lost
-kill "$second"
+start_private_xvfb 1280x1024 "${WINDOW_CHECKS_DISPLAY:+$((WINDOW_CHECKS_DISPLAY + 1))}"
+start_recording "$xvfb_display" lost
+kill "$xvfb_pid"
 if ended_as_hang_up lost; then
     pass "a display that goes away ends the game as a hang-up, its demo cut and replayable"
 else
@@ -209,7 +191,7 @@ else
 fi
 
 echo "an earlier game" >"$work/kept.demo"
-message=$(DISPLAY=":$(($(cat "$work/display") + 1))" "$binary" --record "$work/kept.demo" 2>&1 </dev/null)
+message=$(DISPLAY=":$((${DISPLAY#:} + 1))" "$binary" --record "$work/kept.demo" 2>&1 </dev/null)
 status=$?
 if [ "$status" = 2 ] && [ "$(wc -l <<<"$message")" = 1 ] && grep -q "cannot open a window" <<<"$message" &&
     [ "$(cat "$work/kept.demo")" = "an earlier game" ]; then
@@ -217,4 +199,4 @@ if [ "$status" = 2 ] && [ "$(wc -l <<<"$message")" = 1 ] && grep -q "cannot open
 else
     fail "a display that does not answer: status $status, '$message'"
 fi
-exit "$failed"
+closing_count

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/demo/headless.h"
 
@@ -44,13 +45,29 @@ std::string clockText(std::chrono::nanoseconds span) {
     return text;
 }
 
+// The keys told after the position, from the most to quitting alone: the first that fits.
+constexpr std::string_view kKeyHelp[] = {
+    "space pause, -/+ speed, . step, n next, q quit",
+    "space pause, -/+ speed, q quit",
+    "q quit",
+};
+constexpr std::string_view kStatusGap = "  ";
+
 }  // namespace
 
 std::string replayStatus(bool paused, const ReplaySpeed& speed, std::uint64_t poll, std::uint64_t polls,
                          std::chrono::nanoseconds elapsed, std::chrono::nanoseconds total) {
-    return std::string(paused ? "PAUSED" : "REPLAY") + " " + speedText(speed) + "  poll " + std::to_string(poll) +
-           "/" + std::to_string(polls) + "  " + clockText(elapsed) + "/" + clockText(total) +
-           "  space pause, -/+ speed, . step, n next wait, q quit";
+    std::string status = std::string(paused ? "PAUSED" : "REPLAY") + " " + speedText(speed) + "  poll " +
+                         std::to_string(poll) + "/" + std::to_string(polls) + "  " + clockText(elapsed) + "/" +
+                         clockText(total);
+    for (const std::string_view keys : kKeyHelp) {
+        if (status.size() + kStatusGap.size() + keys.size() > kStatusWidth) continue;
+        status += kStatusGap;
+        status += keys;
+        break;
+    }
+    status.resize(std::min(status.size(), kStatusWidth));  // a position too long even alone
+    return status;
 }
 
 std::uint64_t pollsIn(const DemoScript& script) {

@@ -30,8 +30,12 @@ inline constexpr std::size_t kRealSpeed = 2;  // 1x
 // "1/4x", "1x", "16x".
 std::string speedText(const ReplaySpeed& speed);
 
+// The width the watcher's status line keeps to: a terminal's, where it has a row of its own.
+inline constexpr std::size_t kStatusWidth = 80;
+
 // What the watcher sees outside the game's screen: the state, the speed, the position
-// (poll N of M, time elapsed of the whole at the real pace) and the keys.
+// (poll N of M, time elapsed of the whole at the real pace) and as many of the keys as fit
+// in kStatusWidth, quitting last to go.
 std::string replayStatus(bool paused, const ReplaySpeed& speed, std::uint64_t poll, std::uint64_t polls,
                          std::chrono::nanoseconds elapsed, std::chrono::nanoseconds total);
 

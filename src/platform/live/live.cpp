@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -61,9 +62,42 @@ public:
     void paused(int) override {
         ++sincePoll;
         if (reader != nullptr && reader->pauseEndsRun()) throw RunEnd{EndReason::keys};  // see run_end.h
+        if (started) started();
     }
     std::uint32_t sincePoll = 0;
     DemoReader* reader = nullptr;
+    std::function<void()> started;  // told of each pause as it starts
+};
+
+// The sound's clock: the game's time as its pace has it, the time of the run's cast and
+// WAV file. It stands where the pace stands while the game draws (a picture held for a
+// frame included) and moves on only at the deadlines of the sound's waits, which are slept
+// to as the pace's are: lateness before a wait is made up in it, a late wake-up does not
+// move the deadline on, and the pace goes on from where the wait was due to end.
+class SoundClock final : public Clock {
+public:
+    SoundClock(Clock& run, Pacing& pacing) : run_(run), pacing_(pacing) {}
+    std::uint32_t timeOfDayTicks() override { return run_.timeOfDayTicks(); }
+    std::chrono::nanoseconds now() override { return reached_.value_or(pacing_.paceNow()); }
+    void sleepUntil(std::chrono::nanoseconds deadline) override {
+        restarted_ = false;
+        run_.sleepUntil(deadline);
+        reached_ = restarted_ ? run_.now() : deadline;
+    }
+    // Where the wait just ended was due to end, if it slept.
+    std::optional<std::chrono::nanoseconds> takeDueEnd() { return std::exchange(reached_, std::nullopt); }
+    // The pace started afresh (after a stop), maybe in the middle of a wait: nothing before
+    // is made up, not even by the wait.
+    void restarted() {
+        restarted_ = true;
+        if (reached_) reached_ = run_.now();
+    }
+
+private:
+    Clock& run_;
+    Pacing& pacing_;
+    std::optional<std::chrono::nanoseconds> reached_;  // in a wait: the deadline its last sleep reached
+    bool restarted_ = false;
 };
 
 // The end the person asked for: a signal's, or a normal one for a closed window. Either way
@@ -98,12 +132,14 @@ public:
             keyboard_.attach(*this);
         }
         started_ = now();
+        pacing_.restart();  // from here: a picture held before the first pause is made up too
         if (options.holdInstants) console_.watchUnshownLoss([this] { holdUnshownPicture(); });
         if (options.speedKey != 0) typed_.push_back(KeyPress::character(static_cast<std::uint8_t>('0' + options.speedKey)));
         pacing_.setObserver(&pauses_);
-        sound_.setWaitEndedHook([this] { pacing_.restart(); });
-        audio_ = options.openAudio ? options.openAudio(sound_, *this, options.mute)
-                                   : openSilentAudio(sound_, *this, "no sound card");
+        pauses_.started = [this] { reachedPauseOrPoll(); };
+        sound_.setWaitEndedHook([this] { paceAfterSoundWait(); });
+        audio_ = options.openAudio ? options.openAudio(sound_, soundClock_, options.mute)
+                                   : openSilentAudio(sound_, soundClock_, "no sound card");
     }
 
     RunEnd play();
@@ -129,7 +165,15 @@ private:
     }
     void waitForHeldPicture();
     void holdUnshownPicture();
+    void paceAfterSoundWait();
+    void restartPace();
     void takeInput();
+    void reachedPauseOrPoll();
+    bool atPauseOrPoll() const { return console_.revision() == pauseOrPollRevision_; }
+    void endAtPauseOrPoll(const RunEnd& end);
+    void pauseAtPauseOrPoll();
+    [[noreturn]] void endHere();
+    void showWhereTheGameStands();
     void holdPaused();
     void showReplay();
     void holdRecordedWait();
@@ -150,6 +194,7 @@ private:
     Keyboard keyboard_{console_};
     Sound sound_{console_};
     Pacing pacing_{*this};
+    SoundClock soundClock_{*this, pacing_};
     Services services_{console_, keyboard_, sound_, *this, pacing_};
     std::unique_ptr<AudioOutput> audio_;
     std::function<std::chrono::nanoseconds()> realNow_;
@@ -173,6 +218,11 @@ private:
     std::optional<std::chrono::nanoseconds> heldUntil_;      // a picture held for a frame stays till then
     std::optional<std::chrono::nanoseconds> waitStart_;  // of the player's wait going on
     std::vector<KeyPress> typed_;  // pressed since the last poll
+    // The person's end or pause, asked for in the middle of a drawing: both wait for the
+    // game's next pause or poll.
+    std::uint64_t pauseOrPollRevision_ = ~0ULL;  // the console's revision at the last of them
+    std::optional<RunEnd> endAsked_;  // by the person, taking effect at the next pause or poll
+    bool pauseAsked_ = false;
     std::uint64_t presentedRevision_ = ~0ULL;
     int pollsSincePresent_ = 0;
 };
@@ -194,6 +244,10 @@ RunEnd LiveRun::play() {
             end = stop;
         }
     }
+    if (endAsked_ && end.reason != EndReason::interrupted) {  // the game ended first
+        showWhereTheGameStands();
+        end = *endAsked_;
+    }
     audio_->close();
     return end;
 }
@@ -208,6 +262,7 @@ std::uint32_t LiveRun::timeOfDayTicks() {
 
 void LiveRun::sleepUntil(std::chrono::nanoseconds deadline) {
     for (;;) {
+        if (endAsked_) return;  // on to the next pause or poll at once
         if (skipping_) {
             skipped_ += std::max(deadline - now(), std::chrono::nanoseconds::zero());
             return;
@@ -224,6 +279,7 @@ void LiveRun::deliverPresses(Keyboard& keyboard) {
     // The poll has begun: a run interrupted from here on is cut at this poll, whose screen
     // is the one on show.
     pauses_.sincePoll = 0;
+    reachedPauseOrPoll();
     show();
     takeInput();
     const std::string token = pollTokenText(typed_);
@@ -245,20 +301,39 @@ void LiveRun::waitBetweenPolls() {
         frontEnd_.waitUntil(console_, std::nullopt);
         takeInput();
     }
-    pacing_.restart();
+    restartPace();
 }
 
 // A picture about to go unseen (drawn and wiped with no time between) is shown now and
-// stays until a display frame has passed: the next showing waits for that. So the time
-// comes out of the next pause or sound wait, which sleep to absolute deadlines, and the
+// stays until a display frame has passed: the next showing waits for that. The time comes
+// out of the pauses and sound waits after it, which sleep to absolute deadlines and make it
+// up however much it comes to (a fast game's flashes follow each other closely), so the
 // game's pace stays the same.
 void LiveRun::holdUnshownPicture() {
     show();
-    if (!skipping_) heldUntil_ = realNow_() + kInstantHold;
+    if (skipping_ || endAsked_ || pauseAsked_) return;
+    heldUntil_ = realNow_() + kInstantHold;
+    pacing_.owe(time_.gameSpan(kInstantHold));
+}
+
+// A tune or a full queue the game waited for: the pace goes on from where the wait was due
+// to end, so what was late before it, and its own late wake-up, are still made up.
+void LiveRun::paceAfterSoundWait() {
+    if (const auto dueEnd = soundClock_.takeDueEnd()) {
+        pacing_.goOnFrom(*dueEnd);
+    } else {
+        pacing_.restart();
+    }
+}
+
+// After a stop nobody scheduled: what stood still is not made up.
+void LiveRun::restartPace() {
+    pacing_.restart();
+    soundClock_.restarted();
 }
 
 void LiveRun::waitForHeldPicture() {
-    while (heldUntil_ && realNow_() < *heldUntil_) {
+    while (heldUntil_ && realNow_() < *heldUntil_ && !endAsked_ && !pauseAsked_) {
         frontEnd_.waitUntil(console_, *heldUntil_);
         takeInput();
     }
@@ -268,9 +343,9 @@ void LiveRun::waitForHeldPicture() {
 // What the person did since the last look: keys for the game, controls for the runner.
 void LiveRun::takeInput() {
     FrontEndInput input = frontEnd_.readInput();
-    if (const auto end = endAskedIn(input)) throw *end;
+    if (const auto end = endAskedIn(input)) endAtPauseOrPoll(*end);
     if (input.resumed) {
-        pacing_.restart();  // the time the program stood still is not made up
+        restartPace();  // the time the program stood still is not made up
         stoodStill_ += time_.gameSpan(input.stoodStill);  // nor counted as watched
     }
     if (reader_) {
@@ -279,8 +354,46 @@ void LiveRun::takeInput() {
         typed_.insert(typed_.end(), input.presses.begin(), input.presses.end());
     }
     for (const Control control : input.controls) {
-        if (control == Control::pause) holdPaused();
+        if (control == Control::pause) pauseAtPauseOrPoll();
     }
+}
+
+// A recording cut by the person's end ends its replay at a pause or a poll, never in the
+// middle of a drawing (a picture held for a frame, a tune in between): so the run ends
+// there too, and the screen left on show is the one its recording replays to. Asked in
+// the middle of a drawing, the game first runs on to its next pause or poll without
+// waiting; a pause asked while a picture is held waits for it as well, at the game's pace.
+void LiveRun::reachedPauseOrPoll() {
+    pauseOrPollRevision_ = console_.revision();
+    if (endAsked_) endHere();
+    if (std::exchange(pauseAsked_, false)) holdPaused();
+}
+
+void LiveRun::endAtPauseOrPoll(const RunEnd& end) {
+    endAsked_ = end;
+    if (atPauseOrPoll()) endHere();
+    audio_->setSilent(true);  // what is left of a tune is not waited for
+}
+
+// Elsewhere (a wait for the sound) the pause stops the game at once.
+void LiveRun::pauseAtPauseOrPoll() {
+    if (heldUntil_ && !atPauseOrPoll()) {
+        pauseAsked_ = true;
+        return;
+    }
+    showWhereTheGameStands();
+    holdPaused();
+}
+
+void LiveRun::endHere() {
+    showWhereTheGameStands();
+    throw *endAsked_;  // see run_end.h
+}
+
+// A picture held for a frame gives way to the console as it stands.
+void LiveRun::showWhereTheGameStands() {
+    heldUntil_.reset();
+    show();
 }
 
 // The game stands still, its screen stays, the sound stops; nothing of it reaches the demo.
@@ -288,19 +401,18 @@ void LiveRun::holdPaused() {
     const auto stoodFrom = now();
     audio_->setPaused(true);
     frontEnd_.showStatus("PAUSED - the pause key goes on");
-    for (bool paused = true; paused;) {
+    std::optional<RunEnd> asked;
+    for (bool paused = true; paused && !asked;) {
         frontEnd_.waitUntil(console_, std::nullopt);
         const FrontEndInput input = frontEnd_.readInput();
-        if (const auto end = endAskedIn(input)) {
-            frontEnd_.showStatus("");
-            throw *end;
-        }
+        asked = endAskedIn(input);
         for (const Control control : input.controls) paused = paused && control != Control::pause;
     }
     frontEnd_.showStatus("");
     audio_->setPaused(false);
     stoodStill_ += now() - stoodFrom;
-    pacing_.restart();
+    restartPace();
+    if (asked) endAtPauseOrPoll(*asked);
 }
 
 // A watched demo holds the screen of a wait for the player as long as the player looked at it.
@@ -308,17 +420,15 @@ void LiveRun::holdRecordedWait() {
     const auto hold = holds_->between(*reader_);
     if (skipping_) {
         skipping_ = false;  // here it is: the next screen that waits for the player
-        pacing_.restart();
+        restartPace();
     }
     if (hold == std::chrono::nanoseconds::zero()) return;
-    // Counted from where the game stands in its pace, so a picture held for a frame just
-    // before the wait takes nothing from the run's length.
-    const auto pace = pacing_.paceTime();
-    const auto from = pace && now() - *pace < Pacing::kCatchUpLimit ? std::min(now(), *pace) : now();
-    const auto until = from + hold;
+    // Counted from where the game stands in its pace, and the pace goes on from its end, so
+    // neither a picture held for a frame before it nor a late wake-up adds to the run.
+    const auto until = pacing_.paceNow() + hold;
     show();
     sleepUntil(until);
-    pacing_.restart();
+    pacing_.goOnFrom(until);
 }
 
 void LiveRun::obey(ViewerRequest request) {
@@ -363,7 +473,7 @@ void LiveRun::holdForViewer() {
     audio_->setPaused(false);
     stoodStill_ += now() - stoodFrom;
     standingSince_.reset();
-    pacing_.restart();
+    restartPace();
 }
 
 // The sound is heard at the real speed only; faster or slower it follows the game unheard.
