@@ -90,6 +90,7 @@ public:
         sound_.setWaitEndedHook([this] { paceAfterSoundWait(); });
         audio_ = options.openAudio ? options.openAudio(sound_, soundClock_, options.mute)
                                    : openSilentAudio(sound_, soundClock_, "no sound card");
+        audio_->setSilent(!time_.atRealRate());  // --pace, as a watcher's speed
     }
 
     RunEnd play();
@@ -382,13 +383,14 @@ void LiveRun::obey(ViewerRequest request) {
     if (viewer_->paused()) standStill(kWatchersHold);
 }
 
-// The sound is heard at the real speed only; faster or slower it follows the game unheard.
-// A viewer who quits wants out now, not after the queued sound (play()).
+// A card plays the sound at its own rate: it is heard at the real rate only (the standard
+// pace and 1x); at any other it follows the game unheard, so the sound's waits keep the
+// rate. A viewer who quits wants out now, not after the queued sound (play()).
 void LiveRun::followViewer(ViewerAnswer answer) {
     if (answer == ViewerAnswer::quit) throw RunEnd{EndReason::quit};  // see run_end.h
     if (answer != ViewerAnswer::changeSpeed) return;
     time_.setSpeed(viewer_->speed(), realNow_());
-    audio_->setSilent(viewer_->speed().times != viewer_->speed().per);
+    audio_->setSilent(!time_.atRealRate());
 }
 
 void LiveRun::tellPosition(bool now) {
