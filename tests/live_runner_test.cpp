@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "platform/demo/replay_controls.h"
 #include "platform/export/cast_sink.h"
 #include "platform/live/live.h"
+#include "console/sound.h"
 
 namespace nova {
 namespace {
@@ -66,8 +68,10 @@ public:
     // which comes `personTakes` later. On a fake clock, when the test gives one.
     void waitUntil(const Console&, std::optional<std::chrono::nanoseconds> deadline) override {
         if (fakeNow != nullptr) {
+            const auto before = *fakeNow;
             *fakeNow = deadline ? std::max(*fakeNow, *deadline + wakesLate) : *fakeNow + personTakes;
             waits.push_back(deadline);
+            if (timePassed) timePassed(*fakeNow - before);
         } else if (deadline) {
             std::this_thread::sleep_until(std::chrono::steady_clock::time_point(*deadline));
         }
@@ -75,6 +79,7 @@ public:
     std::chrono::nanoseconds* fakeNow = nullptr;
     std::chrono::nanoseconds personTakes{0};
     std::chrono::nanoseconds wakesLate{0};  // how late each wake-up for a deadline comes
+    std::function<void(std::chrono::nanoseconds)> timePassed;  // told of each wait on the fake clock
     std::vector<std::optional<std::chrono::nanoseconds>> waits;
     void showStatus(std::string_view text) override { statuses.emplace_back(text); }
 
@@ -524,6 +529,81 @@ TEST(ReplayControlsTest, AStopIsNotCountedAsWatched) {
                           &total[0], &total[1]), 4)
         << frontEnd.statuses.back();
     EXPECT_LE(elapsed[0] * 60 + elapsed[1], total[0] * 60 + total[1]) << frontEnd.statuses.back();
+}
+
+// A sound card on the fake clock: it plays at its own rate, the real one, whatever the
+// game's pace; silent, it leaves the sound to the run's clock.
+class FakeSoundCard final : public AudioOutput {
+public:
+    // `heard` is set once a sound is played on the card.
+    FakeSoundCard(Sound& sound, Clock& clock, bool& heard) : sound_(sound), clock_(clock), heard_(heard) {
+        sound_.runOnAudioStream(clock_);
+    }
+    bool audible() const override { return true; }
+    const std::string& silenceReason() const override { return noReason_; }
+    int sampleRate() const override { return 48000; }
+    void setPaused(bool paused) override { paused_ = paused; }
+    void setSilent(bool silent) override {
+        if (silent == silent_) return;
+        silent_ = silent;
+        if (silent_) {
+            sound_.runOnClock(clock_);
+        } else {
+            sound_.runOnAudioStream(clock_);
+        }
+    }
+    void close() override {}
+
+    // Real time passed: the card played it, unless stopped.
+    void played(std::chrono::nanoseconds real) {
+        if (paused_ || silent_) return;
+        playedFor_ += real;
+        const std::uint64_t due = subTicksIn(playedFor_);
+        heard_ = heard_ || !sound_.player().idle();
+        sound_.player().advance(due - subTicks_);
+        subTicks_ = due;
+    }
+
+private:
+    Sound& sound_;
+    Clock& clock_;
+    bool& heard_;
+    bool paused_ = false;
+    bool silent_ = false;
+    std::chrono::nanoseconds playedFor_{0};
+    std::uint64_t subTicks_ = 0;
+    std::string noReason_;
+};
+
+// --pace scales everything, the sound's waits too: at any pace but the standard one the
+// sound is silent and follows the game unheard, as a replay watched faster does.
+TEST(LiveRunnerTest, AtAnotherPaceTheSoundIsSilentAndThePaceHolds) {
+    const DemoScript demo = demoFrom(contentOf(fs::path(NOVA_DEMO_DIR) / "../tests/terminal_checks/fixtures/sound_pace.demo"));
+    std::chrono::nanoseconds took[2];
+    bool heard[2] = {false, false};
+    for (const int pace : {100, 25}) {
+        const int run = pace == 100 ? 0 : 1;
+        std::chrono::nanoseconds now{1'000'000'000};
+        const auto start = now;
+        ScriptedFrontEnd frontEnd;
+        frontEnd.fakeNow = &now;
+        FakeSoundCard* card = nullptr;  // the run's, while it lasts
+        LiveOptions options = optionsFor(nullptr, &demo, &now, 0, pace);
+        options.mute = false;
+        options.openAudio = [&card, &heard, run](Sound& sound, Clock& clock, bool) {
+            auto opened = std::make_unique<FakeSoundCard>(sound, clock, heard[run]);
+            card = opened.get();
+            return opened;
+        };
+        frontEnd.timePassed = [&card](std::chrono::nanoseconds real) {
+            if (card != nullptr) card->played(real);
+        };
+        EXPECT_EQ(runLive(frontEnd, options), 0) << pace;
+        took[run] = now - start;
+    }
+    EXPECT_TRUE(heard[0]);
+    EXPECT_FALSE(heard[1]);
+    EXPECT_NEAR(std::chrono::duration<double>(took[1]) / std::chrono::duration<double>(took[0]), 0.25, 0.01);
 }
 
 TEST(RecordingTest, RefusesWhatIsNotARegularFile) {

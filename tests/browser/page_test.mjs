@@ -165,6 +165,41 @@ check('committed demos, named in the address or dropped on the page, end on the 
   }
 });
 
+// Every screen the page shows, in a list of the state's own (window.novaGate.screensShown).
+function listScreensShown() {
+  Object.defineProperty(window, 'novaGate', {
+    configurable: true,
+    set(state) {
+      let hash = null;
+      const shown = [];
+      Object.defineProperty(state, 'screenHash', {
+        enumerable: true,
+        get: () => hash,
+        set: (value) => {
+          hash = value;
+          if (value && !shown.includes(value)) shown.push(value);
+        },
+      });
+      Object.defineProperty(state, 'screensShown', { value: shown });
+      Object.defineProperty(window, 'novaGate', { value: state, writable: true, configurable: true });
+    },
+  });
+}
+
+check('?nohold shows a picture drawn and wiped at once only for that moment, as --no-hold does', async () => {
+  const shown = {};
+  for (const hold of ['', '&nohold']) {
+    const page = await openPage('?demo=/demos/game_over_meteor.demo&pace=25' + hold, listScreensShown);
+    await until(page, () => window.novaGate.phase === 'ended', 'the end of the demo', 60000);
+    shown[hold] = await page.evaluate(() => window.novaGate.screensShown);
+    await page.close();
+  }
+  const unheld = shown['&nohold'];
+  const held = shown[''];
+  assert(unheld.every((hash) => held.includes(hash)) && held.length > unheld.length,
+    `screens held ${held.length}, with ?nohold ${unheld.length}: the held ones should be more, and all the others among them`);
+});
+
 check('a watched demo obeys the replay controls: space pauses, . steps, + speeds up, q quits', async () => {
   const page = await openPage('?demo=/demos/game_full.demo');
   await until(page, () => /poll [1-9]\d{2,}\//.test(document.getElementById('status').textContent), 'a hundred polls', 30000);

@@ -8,10 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace nova {
+#include "platform/demo/exit_status.h"  // kOutputLostStatus: a run whose output was lost
 
-// The exit status of a run that could not write its output.
-inline constexpr int kOutputLostStatus = 3;
+namespace nova {
 
 class CheckedOutput {
 public:

@@ -18,42 +18,15 @@
 #include "game/game_state.h"
 #include "loop/phase_loop.h"
 #include "platform/demo/headless.h"
+#include "platform/live/paced_time.h"
 #include "platform/live/real_clock.h"
+#include "platform/live/replay_viewer.h"
 #include "platform/demo/recording.h"
 #include "platform/demo/replay_controls.h"
 
 namespace nova {
 
 namespace {
-
-// The game's time against the real clock: equal at the standard pace, stretched or
-// shrunk by --pace and by a watcher's speed. A change of rate takes effect from now on.
-class PacedTime {
-public:
-    PacedTime(int pacePercent, std::chrono::nanoseconds realNow)
-        : pacePercent_(pacePercent), anchorReal_(realNow), anchorGame_(realNow) {}
-    std::chrono::nanoseconds game(std::chrono::nanoseconds real) const {
-        return anchorGame_ + (real - anchorReal_) * kPercent * speed_.times / (pacePercent_ * speed_.per);
-    }
-    std::chrono::nanoseconds gameSpan(std::chrono::nanoseconds real) const {
-        return real * kPercent * speed_.times / (pacePercent_ * speed_.per);
-    }
-    std::chrono::nanoseconds real(std::chrono::nanoseconds game) const {
-        return anchorReal_ + (game - anchorGame_) * pacePercent_ * speed_.per / (kPercent * speed_.times);
-    }
-    void setSpeed(ReplaySpeed speed, std::chrono::nanoseconds realNow) {
-        anchorGame_ = game(realNow);
-        anchorReal_ = realNow;
-        speed_ = speed;
-    }
-
-private:
-    static constexpr std::int64_t kPercent = 100;
-    std::int64_t pacePercent_;
-    ReplaySpeed speed_;
-    std::chrono::nanoseconds anchorReal_;
-    std::chrono::nanoseconds anchorGame_;
-};
 
 // Counts the pauses the game starts after each poll: where an interrupted recording was
 // cut, and where a watched recording that was cut must end.
@@ -69,37 +42,6 @@ public:
     std::function<void()> started;  // told of each pause as it starts
 };
 
-// The sound's clock: the game's time as its pace has it, the time of the run's cast and
-// WAV file. It stands where the pace stands while the game draws (a picture held for a
-// frame included) and moves on only at the deadlines of the sound's waits, which are slept
-// to as the pace's are: lateness before a wait is made up in it, a late wake-up does not
-// move the deadline on, and the pace goes on from where the wait was due to end.
-class SoundClock final : public Clock {
-public:
-    SoundClock(Clock& run, Pacing& pacing) : run_(run), pacing_(pacing) {}
-    std::uint32_t timeOfDayTicks() override { return run_.timeOfDayTicks(); }
-    std::chrono::nanoseconds now() override { return reached_.value_or(pacing_.paceNow()); }
-    void sleepUntil(std::chrono::nanoseconds deadline) override {
-        restarted_ = false;
-        run_.sleepUntil(deadline);
-        reached_ = restarted_ ? run_.now() : deadline;
-    }
-    // Where the wait just ended was due to end, if it slept.
-    std::optional<std::chrono::nanoseconds> takeDueEnd() { return std::exchange(reached_, std::nullopt); }
-    // The pace started afresh (after a stop), maybe in the middle of a wait: nothing before
-    // is made up, not even by the wait.
-    void restarted() {
-        restarted_ = true;
-        if (reached_) reached_ = run_.now();
-    }
-
-private:
-    Clock& run_;
-    Pacing& pacing_;
-    std::optional<std::chrono::nanoseconds> reached_;  // in a wait: the deadline its last sleep reached
-    bool restarted_ = false;
-};
-
 // The end the person asked for: a signal's, or a normal one for a closed window. Either way
 // the run is interrupted, and its recording cut at the screen on show.
 std::optional<RunEnd> endAskedIn(const FrontEndInput& input) {
@@ -108,8 +50,17 @@ std::optional<RunEnd> endAskedIn(const FrontEndInput& input) {
     return std::nullopt;
 }
 
-// How often a watched replay's position is told at most: each telling is a write.
-constexpr std::chrono::milliseconds kStatusInterval{250};
+// The two ways the game stands still, its screen kept and its sound stopped: the person's
+// pause (the pause control, on any front-end), which names itself and lets an end asked
+// meanwhile wait for the game's next pause or poll; and a watcher's hold (space, the end
+// of a step), which keeps the demo's position on show, obeys the watcher's keys and ends
+// at once.
+struct StandingStill {
+    const char* status;  // on show while it lasts; none: the watcher's position instead
+    bool watcher;
+};
+constexpr StandingStill kPersonsPause{"PAUSED - the pause key goes on", false};
+constexpr StandingStill kWatchersHold{nullptr, true};
 
 // One live run: the services, the front-end they reach the person through, and the
 // person's input between the game's polls.
@@ -126,12 +77,11 @@ public:
             demoKeys_->betweenPolls = [this] { holdRecordedWait(); };
             keyboard_.attach(*demoKeys_);
             holds_.emplace(*options.replay);
-            polls_ = pollsIn(*options.replay);
-            length_ = replayLength(*options.replay);
+            const auto length = replayLength(*options.replay);  // a headless run: before the watching starts
+            viewer_.emplace(pollsIn(*options.replay), length, now());
         } else {
             keyboard_.attach(*this);
         }
-        started_ = now();
         pacing_.restart();  // from here: a picture held before the first pause is made up too
         if (options.holdInstants) console_.watchUnshownLoss([this] { holdUnshownPicture(); });
         if (options.speedKey != 0) typed_.push_back(KeyPress::character(static_cast<std::uint8_t>('0' + options.speedKey)));
@@ -140,6 +90,7 @@ public:
         sound_.setWaitEndedHook([this] { paceAfterSoundWait(); });
         audio_ = options.openAudio ? options.openAudio(sound_, soundClock_, options.mute)
                                    : openSilentAudio(sound_, soundClock_, "no sound card");
+        audio_->setSilent(!time_.atRealRate());  // --pace, as a watcher's speed
     }
 
     RunEnd play();
@@ -150,7 +101,7 @@ public:
     // Clock: real time, and the time of day from the clock (written to the recording) or
     // from the demo being watched.
     std::uint32_t timeOfDayTicks() override;
-    std::chrono::nanoseconds now() override { return time_.game(realNow_()) + skipped_; }
+    std::chrono::nanoseconds now() override { return time_.game(realNow_()); }
     void sleepUntil(std::chrono::nanoseconds deadline) override;
 
     // KeySource: the person's keys, each poll's presses written to the demo and read back.
@@ -175,16 +126,12 @@ private:
     void pauseAtPauseOrPoll();
     [[noreturn]] void endHere();
     void showWhereTheGameStands();
-    void holdPaused();
+    void standStill(const StandingStill& how);
     void showReplay();
     void holdRecordedWait();
+    bool skipping() const { return viewer_ && viewer_->skipping(); }
     void obey(ViewerRequest request);
-    [[noreturn]] void quitReplay() {
-        viewerQuit_ = true;
-        throw RunEnd{EndReason::quit};  // see run_end.h
-    }
-    void holdForViewer();
-    void changeSpeed(int step);
+    void followViewer(ViewerAnswer answer);
     void tellPosition(bool now);
 
     FrontEnd& frontEnd_;
@@ -201,21 +148,9 @@ private:
     std::function<std::chrono::nanoseconds()> realNow_;
     PacedTime time_;
     PauseCount pauses_;
-    // A watched demo: its holds at the player's waits, its size, and the viewer's controls.
+    // A watched demo: its holds at the player's waits, and its watcher.
     std::optional<WaitHolds> holds_;
-    std::uint64_t polls_ = 0;
-    std::uint64_t pollsShown_ = 0;
-    std::chrono::nanoseconds length_{0};
-    std::size_t speed_ = kRealSpeed;
-    bool viewerPaused_ = false;
-    bool viewerQuit_ = false;
-    bool stepping_ = false;  // paused again at the next poll
-    bool skipping_ = false;  // no waiting until the next wait for the player
-    std::optional<std::chrono::nanoseconds> toldAt_;
-    std::chrono::nanoseconds started_{0};    // the game's time when the run began
-    std::chrono::nanoseconds skipped_{0};    // game time run through without waiting
-    std::chrono::nanoseconds stoodStill_{0};  // game time spent paused or stopped
-    std::optional<std::chrono::nanoseconds> standingSince_;  // while the viewer holds the game
+    std::optional<ReplayViewer> viewer_;
     std::optional<std::chrono::nanoseconds> heldUntil_;      // a picture held for a frame stays till then
     std::optional<std::chrono::nanoseconds> waitStart_;  // of the player's wait going on
     std::vector<KeyPress> typed_;  // pressed since the last poll
@@ -237,7 +172,7 @@ RunEnd LiveRun::play() {
         end = stop;
     }
     // A viewer who quits wants out now, not after the queued sound.
-    if (end.reason != EndReason::interrupted && !viewerQuit_) {
+    if (end.reason != EndReason::interrupted && !(viewer_ && viewer_->quit())) {
         try {
             show();
             sound_.drain();
@@ -264,13 +199,13 @@ std::uint32_t LiveRun::timeOfDayTicks() {
 void LiveRun::sleepUntil(std::chrono::nanoseconds deadline) {
     for (;;) {
         if (endAsked_) return;  // on to the next pause or poll at once
-        if (skipping_) {
-            skipped_ += std::max(deadline - now(), std::chrono::nanoseconds::zero());
+        if (skipping()) {
+            time_.skip(std::max(deadline - now(), std::chrono::nanoseconds::zero()));
             return;
         }
         show();
         takeInput();
-        const auto realDeadline = time_.real(deadline - skipped_);  // the viewer may change the speed meanwhile
+        const auto realDeadline = time_.real(deadline);  // the viewer may change the speed meanwhile
         if (realNow_() >= realDeadline) return;
         frontEnd_.waitUntil(console_, realDeadline);
     }
@@ -312,7 +247,7 @@ void LiveRun::waitBetweenPolls() {
 // game's pace stays the same.
 void LiveRun::holdUnshownPicture() {
     show();
-    if (skipping_ || endAsked_ || pauseAsked_) return;
+    if (skipping() || endAsked_ || pauseAsked_) return;
     heldUntil_ = realNow_() + kInstantHold;
     pacing_.owe(time_.gameSpan(kInstantHold));
 }
@@ -347,9 +282,9 @@ void LiveRun::takeInput() {
     if (const auto end = endAskedIn(input)) endAtPauseOrPoll(*end);
     if (input.resumed) {
         restartPace();  // the time the program stood still is not made up
-        stoodStill_ += time_.gameSpan(input.stoodStill);  // nor counted as watched
+        if (viewer_) viewer_->stoodStill(time_.gameSpan(input.stoodStill));  // nor counted as watched
     }
-    if (reader_) {
+    if (viewer_) {
         for (const KeyPress& key : input.presses) obey(viewerRequest(key));
     } else {
         typed_.insert(typed_.end(), input.presses.begin(), input.presses.end());
@@ -367,7 +302,7 @@ void LiveRun::takeInput() {
 void LiveRun::reachedPauseOrPoll() {
     pauseOrPollRevision_ = console_.revision();
     if (endAsked_) endHere();
-    if (std::exchange(pauseAsked_, false)) holdPaused();
+    if (std::exchange(pauseAsked_, false)) standStill(kPersonsPause);
 }
 
 void LiveRun::endAtPauseOrPoll(const RunEnd& end) {
@@ -383,7 +318,7 @@ void LiveRun::pauseAtPauseOrPoll() {
         return;
     }
     showWhereTheGameStands();
-    holdPaused();
+    standStill(kPersonsPause);
 }
 
 void LiveRun::endHere() {
@@ -398,20 +333,32 @@ void LiveRun::showWhereTheGameStands() {
 }
 
 // The game stands still, its screen stays, the sound stops; nothing of it reaches the demo.
-void LiveRun::holdPaused() {
+// The time is not counted as watched.
+void LiveRun::standStill(const StandingStill& how) {
     const auto stoodFrom = now();
+    if (viewer_) viewer_->standsFrom(stoodFrom);
     audio_->setPaused(true);
-    frontEnd_.showStatus("PAUSED - the pause key goes on");
+    if (how.status != nullptr) frontEnd_.showStatus(how.status);
     std::optional<RunEnd> asked;
-    for (bool paused = true; paused && !asked;) {
+    for (bool standing = true; standing && !asked;) {
         frontEnd_.waitUntil(console_, std::nullopt);
         const FrontEndInput input = frontEnd_.readInput();
         asked = endAskedIn(input);
-        for (const Control control : input.controls) paused = paused && control != Control::pause;
+        if (asked && how.watcher) throw *asked;
+        bool goOn = false;
+        for (const Control control : input.controls) goOn = goOn || control == Control::pause;
+        if (how.watcher) {
+            for (const KeyPress& key : input.presses) followViewer(viewer_->obeyStanding(viewerRequest(key)));
+            if (goOn) viewer_->goOn();
+            tellPosition(true);
+            standing = viewer_->paused();
+        } else {
+            standing = !goOn;
+        }
     }
-    frontEnd_.showStatus("");
+    if (how.status != nullptr) frontEnd_.showStatus("");
     audio_->setPaused(false);
-    stoodStill_ += now() - stoodFrom;
+    if (viewer_) viewer_->stoodUntil(now());
     restartPace();
     if (asked) endAtPauseOrPoll(*asked);
 }
@@ -419,10 +366,7 @@ void LiveRun::holdPaused() {
 // A watched demo holds the screen of a wait for the player as long as the player looked at it.
 void LiveRun::holdRecordedWait() {
     const auto hold = holds_->between(*reader_);
-    if (skipping_) {
-        skipping_ = false;  // here it is: the next screen that waits for the player
-        restartPace();
-    }
+    if (viewer_->reachedWait()) restartPace();  // the skip is over: here is the next screen that waits
     if (hold == std::chrono::nanoseconds::zero()) return;
     // Counted from where the game stands in its pace, and the pace goes on from its end, so
     // neither a picture held for a frame before it nor a late wake-up adds to the run.
@@ -433,79 +377,35 @@ void LiveRun::holdRecordedWait() {
 }
 
 void LiveRun::obey(ViewerRequest request) {
-    switch (request) {
-        case ViewerRequest::none: return;
-        case ViewerRequest::pauseOrGoOn: viewerPaused_ = !viewerPaused_; break;
-        case ViewerRequest::slower: changeSpeed(-1); break;
-        case ViewerRequest::faster: changeSpeed(+1); break;
-        case ViewerRequest::step: stepping_ = viewerPaused_; viewerPaused_ = false; break;
-        case ViewerRequest::nextWait: skipping_ = true; viewerPaused_ = false; break;
-        case ViewerRequest::quit: quitReplay();
-    }
+    const ViewerAnswer asked = viewer_->obey(request);
+    if (asked == ViewerAnswer::ignore) return;
+    followViewer(asked);
     tellPosition(true);
-    if (viewerPaused_) holdForViewer();
+    if (viewer_->paused()) standStill(kWatchersHold);
 }
 
-// The watched game stands still until the viewer lets it go on (or steps, or skips); the
-// speed may change meanwhile.
-void LiveRun::holdForViewer() {
-    const auto stoodFrom = now();
-    standingSince_ = stoodFrom;
-    audio_->setPaused(true);
-    while (viewerPaused_) {
-        frontEnd_.waitUntil(console_, std::nullopt);
-        const FrontEndInput input = frontEnd_.readInput();
-        if (const auto end = endAskedIn(input)) throw *end;
-        for (const KeyPress& key : input.presses) {
-            const ViewerRequest request = viewerRequest(key);
-            if (request == ViewerRequest::pauseOrGoOn || request == ViewerRequest::step || request == ViewerRequest::nextWait) {
-                stepping_ = request == ViewerRequest::step;
-                skipping_ = request == ViewerRequest::nextWait;
-                viewerPaused_ = false;
-            } else if (request == ViewerRequest::quit) {
-                quitReplay();
-            } else if (request != ViewerRequest::none) {
-                changeSpeed(request == ViewerRequest::faster ? +1 : -1);
-            }
-        }
-        for (const Control control : input.controls) viewerPaused_ = viewerPaused_ && control != Control::pause;
-        tellPosition(true);
-    }
-    audio_->setPaused(false);
-    stoodStill_ += now() - stoodFrom;
-    standingSince_.reset();
-    restartPace();
-}
-
-// The sound is heard at the real speed only; faster or slower it follows the game unheard.
-void LiveRun::changeSpeed(int step) {
-    const auto next = static_cast<std::ptrdiff_t>(speed_) + step;
-    if (next < 0 || next >= static_cast<std::ptrdiff_t>(kReplaySpeeds.size())) return;
-    speed_ = static_cast<std::size_t>(next);
-    time_.setSpeed(kReplaySpeeds[speed_], realNow_());
-    audio_->setSilent(speed_ != kRealSpeed);
+// A card plays the sound at its own rate: it is heard at the real rate only (the standard
+// pace and 1x); at any other it follows the game unheard, so the sound's waits keep the
+// rate. A viewer who quits wants out now, not after the queued sound (play()).
+void LiveRun::followViewer(ViewerAnswer answer) {
+    if (answer == ViewerAnswer::quit) throw RunEnd{EndReason::quit};  // see run_end.h
+    if (answer != ViewerAnswer::changeSpeed) return;
+    time_.setSpeed(viewer_->speed(), realNow_());
+    audio_->setSilent(!time_.atRealRate());
 }
 
 void LiveRun::tellPosition(bool now) {
-    const auto realTime = realNow_();
-    if (!now && toldAt_ && realTime - *toldAt_ < kStatusInterval) return;
-    toldAt_ = realTime;
-    // The look for a poll that finds the demo at its end is no poll of the demo.
-    const auto poll = std::min(pollsShown_, polls_);
-    frontEnd_.showStatus(replayStatus(viewerPaused_, kReplaySpeeds[speed_], poll, polls_, standingSince_.value_or(this->now()) - started_ - stoodStill_, length_));
+    if (const auto status = viewer_->status(now, realNow_(), this->now())) frontEnd_.showStatus(*status);
 }
 
 // A watched demo: typed keys are not the game's; a recorded key wait can be a long run of
 // empty polls, so only what changed is shown.
 void LiveRun::showReplay() {
-    ++pollsShown_;
     holds_->polled();
-    if (stepping_) {
-        stepping_ = false;
-        viewerPaused_ = true;
+    if (viewer_->polled()) {  // a step ends here
         show();
         tellPosition(true);
-        holdForViewer();
+        standStill(kWatchersHold);
     }
     tellPosition(false);
     if (console_.revision() != presentedRevision_ || ++pollsSincePresent_ >= 4096) {
@@ -519,14 +419,12 @@ void LiveRun::showReplay() {
 int exitStatusOf(const RunEnd& end) {
     switch (end.reason) {
         case EndReason::keys:
-        case EndReason::quit: return 0;
-        case EndReason::error: return 1;
-        case EndReason::interrupted: return end.signal != 0 ? kSignalStatusBase + end.signal : 0;  // 0: closed
+        case EndReason::quit: return kPlayedStatus;
+        case EndReason::error: return kLimitBrokenStatus;
+        case EndReason::interrupted: return end.signal != 0 ? kSignalStatusBase + end.signal : kPlayedStatus;  // closed
     }
-    return 1;
+    return kLimitBrokenStatus;
 }
-
-constexpr int kRecordingFailed = 3;
 
 void report(const std::string& problem) { std::fprintf(stderr, "nova-gate: %s\n", problem.c_str()); }
 
@@ -536,14 +434,14 @@ int runLive(FrontEnd& frontEnd, const LiveOptions& options) {
     if (const auto problem = frontEnd.open()) {
         if (options.recording != nullptr) options.recording->abandon();
         report(*problem);
-        return 2;
+        return kProblemStatus;
     }
     if (options.recording != nullptr) {
         if (const auto problem = options.recording->start()) {
             frontEnd.close(nullptr);
             options.recording->abandon();
             report(*problem);
-            return 2;
+            return kProblemStatus;
         }
     }
     std::optional<LiveRun> run;
@@ -557,7 +455,7 @@ int runLive(FrontEnd& frontEnd, const LiveOptions& options) {
         if (end.reason == EndReason::interrupted) cut = run->pausesSinceLastPoll();
         if (const auto problem = options.recording->finish(cut)) {
             report(*problem);
-            if (status == 0) status = kRecordingFailed;
+            if (status == kPlayedStatus) status = kOutputLostStatus;
         }
     }
     return status;

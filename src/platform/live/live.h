@@ -9,6 +9,7 @@
 
 #include "platform/audio/audio_output.h"
 #include "platform/demo/demo_file.h"
+#include "platform/demo/exit_status.h"
 #include "platform/live/front_end.h"
 
 namespace nova {
@@ -28,12 +29,11 @@ struct LiveOptions {
 };
 
 // Opens the front-end, plays until the game ends or the person interrupts it, gives the
-// front-end back and reports any problem on standard error. Returns the exit status:
-// 0 played to the end, 1 a console or sound limit was broken, 2 the front-end could not
-// start (nothing was written), 3 played but the recording failed, 128 + N ended by
-// signal N. A closed window ends the run as a signal does (the recording cut at the screen
-// on show), but with status 0.
+// front-end back and reports any problem on standard error. Returns the exit status
+// (exit_status.h): played, a limit broken, a problem (the front-end or the recording could
+// not start; nothing was written), output lost (the recording failed), or ended by a
+// signal. A closed window ends the run as a signal does (the recording cut at the screen
+// on show), but as played.
 int runLive(FrontEnd& frontEnd, const LiveOptions& options);
-inline constexpr int kSignalStatusBase = 128;
 
 }  // namespace nova

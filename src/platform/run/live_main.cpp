@@ -1,12 +1,16 @@
 #include "platform/run/live_main.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/run/command_line.h"
+#include "platform/run/live_options.h"
 #include "platform/demo/demo_file.h"
 #include "platform/demo/demo_load.h"
+#include "platform/demo/exit_status.h"
 #include "platform/live/live.h"
 #include "platform/seam/module_seam.h"
 #include "platform/demo/recording.h"
@@ -20,34 +24,52 @@ namespace nova {
 
 namespace {
 
-constexpr int kProblemStatus = 2;
-
 int fail(std::string& problem, std::string reason) {
     problem = std::move(reason);
     return kProblemStatus;
 }
 
-// The front-end the player asked for; by itself, the terminal the program runs in, or a
-// window when it was started without one (from a desktop's menu, say).
-std::variant<std::unique_ptr<FrontEnd>, std::string> chooseFrontEnd(FrontEndChoice choice) {
-    const auto noTerminal = TerminalFrontEnd::unavailableReason();
+// What a front-end needs to be chosen: why it cannot be had here (nothing when it can),
+// and how it is made.
+struct FrontEndKind {
+    FrontEndChoice name;  // as the command line asks for it
+    std::optional<std::string> (*unavailableReason)();
+    std::unique_ptr<FrontEnd> (*make)();
+};
+
+template <typename Device>
+std::unique_ptr<FrontEnd> make() {
+    return std::make_unique<Device>();
+}
+
+#ifndef NOVA_HAVE_SDL2
+std::optional<std::string> noWindowBuilt() { return "this build of the game has no window (SDL2 was missing)"; }
+#endif
+
+// The front-ends, in the order an automatic choice tries them. A new front-end is a wing
+// of its own, a line here and its lines in the build.
+constexpr FrontEndKind kFrontEnds[] = {
+    {FrontEndChoice::terminal, &TerminalFrontEnd::unavailableReason, &make<TerminalFrontEnd>},
 #ifdef NOVA_HAVE_SDL2
-    const auto noWindow = WindowFrontEnd::unavailableReason();
+    {FrontEndChoice::window, &WindowFrontEnd::unavailableReason, &make<WindowFrontEnd>},
 #else
-    const std::optional<std::string> noWindow = "this build of the game has no window (SDL2 was missing)";
+    {FrontEndChoice::window, &noWindowBuilt, nullptr},
 #endif
-    if (choice == FrontEndChoice::automatic && noTerminal && !noWindow) choice = FrontEndChoice::window;
-    if (choice == FrontEndChoice::window) {
-        if (noWindow) return *noWindow;
-#ifdef NOVA_HAVE_SDL2
-        return std::make_unique<WindowFrontEnd>();
-#endif
+};
+
+// The front-end the player asked for; by itself, the first that can be had: the terminal
+// the program runs in, or a window when it was started without one (from a desktop's
+// menu, say). When none can, every reason why.
+std::variant<std::unique_ptr<FrontEnd>, std::string> chooseFrontEnd(FrontEndChoice choice) {
+    std::string reasons;
+    for (const FrontEndKind& kind : kFrontEnds) {
+        if (choice != FrontEndChoice::automatic && choice != kind.name) continue;
+        const auto reason = kind.unavailableReason();
+        if (!reason) return kind.make();
+        if (choice != FrontEndChoice::automatic) return *reason;
+        reasons += (reasons.empty() ? "" : ", and ") + *reason;
     }
-    if (noTerminal) {
-        if (choice == FrontEndChoice::automatic) return *noTerminal + ", and " + *noWindow;
-        return *noTerminal;
-    }
-    return std::make_unique<TerminalFrontEnd>();
+    return reasons;
 }
 
 // The run's exit status; a problem that ends it goes to `problem`.
@@ -61,15 +83,7 @@ int playLive(const CommandLine& line, const DemoScript* demo, std::string& probl
         if (auto* reason = std::get_if<std::string>(&opened)) return fail(problem, std::move(*reason));
         recording = std::get<std::unique_ptr<Recording>>(std::move(opened));
     }
-    LiveOptions options;
-    options.recording = recording.get();
-    options.replay = demo;
-    options.mute = line.mute;
-    options.openAudio = openSdlAudio;
-    options.speedKey = line.speedKey;
-    options.pacePercent = line.pacePercent;
-    options.holdInstants = !line.noHold;
-    return runLive(*frontEnd, options);
+    return runLive(*frontEnd, liveOptionsFor(line, recording.get(), demo, openSdlAudio));
 }
 
 }  // namespace

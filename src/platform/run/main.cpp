@@ -15,9 +15,9 @@
 #include "platform/run/command_line.h"
 #include "platform/demo/demo_file.h"
 #include "platform/demo/demo_load.h"
+#include "platform/demo/exit_status.h"
 #include "platform/run/device_module.h"
 #include "platform/demo/headless.h"
-#include "platform/live/live.h"
 #include "platform/seam/module_seam.h"
 #include "platform/pixels/screenshot.h"
 #include "platform/export/wav_sink.h"
@@ -26,7 +26,7 @@ namespace {
 
 int fail(const std::string& problem) {
     std::fprintf(stderr, "nova-gate: %s\n", problem.c_str());
-    return 2;
+    return nova::kProblemStatus;
 }
 
 // Standard output as the headless run, --help and --version write it.
@@ -75,7 +75,7 @@ int runHeadless(nova::DemoScript script, const nova::CommandLine& line) {
     for (const auto& file : files) {
         if (const auto problem = file->commit()) return fail(*problem);
     }
-    return finish(out, reason == nova::EndReason::error ? 1 : 0);
+    return finish(out, reason == nova::EndReason::error ? nova::kLimitBrokenStatus : nova::kPlayedStatus);
 }
 
 // The screen at one poll as a picture, through the file writers' module.
@@ -84,7 +84,7 @@ int saveScreenshot(nova::DemoScript script, const nova::ScreenshotRequest& reque
     if (const auto* problem = std::get_if<std::string>(&writers)) return fail(*problem);
     if (const auto problem = nova::saveScreenshot(std::move(script), request, std::get<nova::FileWriters>(writers)))
         return fail(*problem);
-    return 0;
+    return nova::kPlayedStatus;
 }
 
 // The run was ended by a signal and has put everything in order: now the process ends as
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     if (line.help || line.version) {
         nova::CheckedOutput out = standardOutput();
         out.write(line.help ? nova::usageText() : "nova-gate " NOVA_VERSION "\n");
-        return finish(out, 0);
+        return finish(out, nova::kPlayedStatus);
     }
     if (!line.screenshot && !line.headless && !line.exportWav && !line.exportCast) return playLive(argc, argv);
 

@@ -1,7 +1,7 @@
 // Entry point of the page: the page's script starts it with the same command line as the
-// native game (--record FILE, --replay FILE, --speed N, --pace PERCENT, --mute; the files
-// live in the page's memory)
-// and is told how the run ended. The live runner plays it, as it plays the terminal.
+// native game (--record FILE, --replay FILE, --speed N, --pace PERCENT, --no-hold, --mute;
+// the files live in the page's memory) and is told how the run ended. The live runner
+// plays it, as it plays the terminal.
 #include <emscripten.h>
 
 #include <memory>
@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "platform/run/command_line.h"
+#include "platform/run/live_options.h"
 #include "platform/pixels/cp437_font.h"
 #include "platform/demo/demo_file.h"
 #include "platform/demo/demo_load.h"
+#include "platform/demo/exit_status.h"
 #include "platform/live/live.h"
 #include "platform/page/page_audio.h"
 #include "platform/page/page_front_end.h"
@@ -28,7 +30,7 @@ EM_JS(void, page_ended, (int status), { Module.nova.ended(status); });
 
 int fail(const std::string& problem) {
     page_failed(problem.c_str());
-    return 2;
+    return nova::kProblemStatus;
 }
 
 }  // namespace
@@ -53,14 +55,8 @@ int main(int argc, char** argv) {
     auto font = nova::loadCp437Font();
     if (const auto* problem = std::get_if<nova::FontError>(&font)) return fail(problem->problem);
     nova::PageFrontEnd page(std::get<nova::Cp437Font>(font));
-    nova::LiveOptions options;
-    options.recording = recording.get();
-    options.replay = demo ? &*demo : nullptr;
-    options.mute = line.mute;
-    options.openAudio = nova::openPageAudio;
-    options.speedKey = line.speedKey;
-    options.pacePercent = line.pacePercent;
-    const int status = nova::runLive(page, options);
+    const int status =
+        nova::runLive(page, nova::liveOptionsFor(line, recording.get(), demo ? &*demo : nullptr, nova::openPageAudio));
     page_ended(status);
     return status;
 }

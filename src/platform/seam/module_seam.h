@@ -15,6 +15,8 @@
 #include <new>
 #include <string_view>
 
+#include "platform/demo/exit_status.h"
+
 // Raised by hand whenever an entry point's name, arguments or meaning changes, so that
 // a module of another build is refused before anything of it is called.
 #define NOVA_SEAM_LAYOUT "2"
@@ -47,6 +49,9 @@ int nova_wav_close(NovaWav* wav, char* message, std::size_t messageSize);
 }  // extern "C"
 
 namespace nova {
+
+// A module's answer is the program's exit status, spelled in C for the seam.
+static_assert(nova_ok == kPlayedStatus && nova_failed == kProblemStatus);
 
 // The file writers' module's entry points, as the program found them (run/device_module.h).
 struct FileWriters {

@@ -1,0 +1,75 @@
+// The watcher of a demo: the viewer's speed, pause, step and skip as its keys ask for them,
+// and the status line that tells where the demo stands. The rules only: the live runner
+// (live.cpp) does the waiting, the standing still and the showing.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/demo/replay_controls.h"
+
+namespace nova {
+
+// What the runner does after a request: nothing, tell the viewer's state anew (after
+// setting the new speed first, for changeSpeed), or stop watching at once.
+enum class ViewerAnswer { ignore, tell, changeSpeed, quit };
+
+// How often a watched replay's position is told at most: each telling is a write.
+inline constexpr std::chrono::milliseconds kStatusInterval{250};
+
+class ReplayViewer {
+public:
+    // A demo of `polls` polls (pollsIn) and `length` at 1x (replayLength), watched from the
+    // game's time `gameStart` on.
+    ReplayViewer(std::uint64_t polls, std::chrono::nanoseconds length, std::chrono::nanoseconds gameStart)
+        : polls_(polls), length_(length), started_(gameStart) {}
+
+    // A request while the demo plays.
+    ViewerAnswer obey(ViewerRequest request);
+    // A request while the viewer holds the demo: space, a step or a skip lets it go on.
+    ViewerAnswer obeyStanding(ViewerRequest request);
+    // The pause control lets the held demo go on, as space does, but keeps a step or a skip.
+    void goOn() { paused_ = false; }
+
+    // The game polled: one more poll shown. True when a step ends here: the viewer holds
+    // the demo again.
+    bool polled();
+    // At a wait for the player: a skip ends there. True when one did.
+    bool reachedWait();
+
+    bool paused() const { return paused_; }
+    bool skipping() const { return skipping_; }
+    bool quit() const { return quit_; }
+    ReplaySpeed speed() const { return kReplaySpeeds[speed_]; }
+
+    // The demo stands still (held or stopped) from the game's time `from` to `until`: time
+    // not counted as watched.
+    void standsFrom(std::chrono::nanoseconds from) { standingSince_ = from; }
+    void stoodUntil(std::chrono::nanoseconds until);
+    void stoodStill(std::chrono::nanoseconds span) { stoodStill_ += span; }
+
+    // The status line at the real time `realNow` and the game's `gameNow`; nothing when it
+    // was told less than kStatusInterval ago, unless `now`.
+    std::optional<std::string> status(bool now, std::chrono::nanoseconds realNow, std::chrono::nanoseconds gameNow);
+
+private:
+    ViewerAnswer changeSpeed(int step);
+
+    std::uint64_t polls_;
+    std::chrono::nanoseconds length_;
+    std::chrono::nanoseconds started_;  // the game's time when the watching began
+    std::uint64_t pollsShown_ = 0;
+    std::size_t speed_ = kRealSpeed;
+    bool paused_ = false;
+    bool quit_ = false;
+    bool stepping_ = false;  // held again at the next poll
+    bool skipping_ = false;  // no waiting until the next wait for the player
+    std::optional<std::chrono::nanoseconds> toldAt_;
+    std::chrono::nanoseconds stoodStill_{0};  // game time spent held or stopped
+    std::optional<std::chrono::nanoseconds> standingSince_;  // while the demo is held
+};
+
+}  // namespace nova
