@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/export/cast_sink.h"
 #include "platform/demo/demo_file.h"
 #include "platform/demo/headless.h"
 #include "platform/demo/replay_controls.h"
+#include "platform/export/cast_sink.h"
 #include "demo_files.h"
 
 namespace nova {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/pixels/cp437_font.h"
 #include "platform/demo/demo_file.h"
 #include "platform/demo/headless.h"
+#include "platform/pixels/cp437_font.h"
 #include "platform/pixels/png_file.h"
 #include "platform/pixels/vga_renderer.h"
 

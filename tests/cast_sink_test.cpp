@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "export_run.h"
-#include "platform/export/cast_sink.h"
 #include "platform/demo/demo_file.h"
 #include "platform/demo/headless.h"
 #include "platform/demo/replay_controls.h"
+#include "platform/export/cast_sink.h"
+#include "export_run.h"
 
 namespace nova {
 namespace {

@@ -15,9 +15,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/run/command_line.h"
-#include "platform/pixels/png_file.h"
 #include "platform/demo/printable.h"
+#include "platform/pixels/png_file.h"
+#include "platform/run/command_line.h"
 
 namespace nova {
 namespace {

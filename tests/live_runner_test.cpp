@@ -19,12 +19,12 @@
 #include <sstream>
 #include <thread>
 
+#include "console/sound.h"
 #include "platform/demo/headless.h"
 #include "platform/demo/recording.h"
 #include "platform/demo/replay_controls.h"
 #include "platform/export/cast_sink.h"
 #include "platform/live/live.h"
-#include "console/sound.h"
 
 namespace nova {
 namespace {

@@ -16,10 +16,10 @@
 #include <functional>
 #include <thread>
 
-#include "export_run.h"
 #include "platform/demo/pending_file.h"
 #include "platform/demo/recording.h"
 #include "platform/live/signals.h"
+#include "export_run.h"
 
 namespace nova {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "console/console.h"
 #include "console/sound.h"
-#include "platform/live/real_clock.h"
 #include "platform/audio/sdl_audio.h"
+#include "platform/live/real_clock.h"
 #include "sound_measure.h"
 
 namespace nova {

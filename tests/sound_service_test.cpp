@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/pacing.h"
 #include "console/run_end.h"
 #include "console/run_observer.h"
-#include "console/pacing.h"
 #include "console/sound.h"
 
 namespace nova {

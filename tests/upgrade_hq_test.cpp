@@ -7,9 +7,9 @@
 #include "game/game_state.h"
 #include "game/phase.h"
 #include "game/stage2_setup.h"
+#include "upgrade/upgrade_hq.h"
 #include "game_builder.h"
 #include "support.h"
-#include "upgrade/upgrade_hq.h"
 
 namespace nova {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/pixels/app_icon.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "platform/pixels/app_icon.h"
 #include "platform/pixels/cp437_font.h"
 #include "platform/pixels/png_file.h"
 #include "platform/pixels/vga_renderer.h"

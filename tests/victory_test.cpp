@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "loop/phase_loop.h"
 #include "game/stage_screen.h"
 #include "game/victory.h"
+#include "loop/phase_loop.h"
 #include "game_builder.h"
 #include "support.h"
 

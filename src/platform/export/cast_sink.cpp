@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/pixels/pc_display.h"
 #include "platform/demo/printable.h"
+#include "platform/pixels/pc_display.h"
 
 namespace nova {
 

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/live/front_end.h"
 #include "platform/demo/headless.h"
 #include "platform/demo/pending_file.h"
+#include "platform/live/front_end.h"
 #include "platform/terminal/terminal_painter.h"
 
 namespace nova {

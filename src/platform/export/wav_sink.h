@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/seam/module_seam.h"
 #include "platform/demo/headless.h"
+#include "platform/seam/module_seam.h"
 
 namespace nova {
 

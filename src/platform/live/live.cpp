@@ -12,17 +12,17 @@
 #include "console/keyboard.h"
 #include "console/pacing.h"
 #include "console/run_end.h"
-#include "console/services.h"
 #include "console/run_observer.h"
+#include "console/services.h"
 #include "console/sound.h"
 #include "game/game_state.h"
 #include "loop/phase_loop.h"
 #include "platform/demo/headless.h"
+#include "platform/demo/recording.h"
+#include "platform/demo/replay_controls.h"
 #include "platform/live/paced_time.h"
 #include "platform/live/real_clock.h"
 #include "platform/live/replay_viewer.h"
-#include "platform/demo/recording.h"
-#include "platform/demo/replay_controls.h"
 
 namespace nova {
 

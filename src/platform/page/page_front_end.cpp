@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <deque>
 
+#include "platform/live/real_clock.h"
 #include "platform/page/page_keys.h"
 #include "platform/pixels/pc_display.h"
-#include "platform/live/real_clock.h"
 
 namespace nova {
 namespace {

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pixels/cp437_font.h"
 #include "platform/live/front_end.h"
+#include "platform/pixels/cp437_font.h"
 #include "platform/pixels/vga_renderer.h"
 
 namespace nova {

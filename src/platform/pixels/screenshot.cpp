@@ -1,9 +1,9 @@
 #include "platform/pixels/screenshot.h"
 
-#include "platform/pixels/cp437_font.h"
 #include "platform/demo/headless.h"
 #include "platform/demo/pending_file.h"
 #include "platform/demo/printable.h"
+#include "platform/pixels/cp437_font.h"
 #include "platform/pixels/vga_renderer.h"
 
 namespace nova {

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/seam/module_seam.h"
 #include "platform/pixels/png_file.h"
+#include "platform/seam/module_seam.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <variant>
 #include <vector>
 
-#include "platform/run/command_line.h"
-#include "platform/run/live_options.h"
+#include "platform/audio/sdl_audio.h"
 #include "platform/demo/demo_file.h"
 #include "platform/demo/demo_load.h"
 #include "platform/demo/exit_status.h"
-#include "platform/live/live.h"
-#include "platform/seam/module_seam.h"
 #include "platform/demo/recording.h"
-#include "platform/audio/sdl_audio.h"
+#include "platform/live/live.h"
+#include "platform/run/command_line.h"
+#include "platform/run/live_options.h"
+#include "platform/seam/module_seam.h"
 #include "platform/terminal/terminal.h"
 #ifdef NOVA_HAVE_SDL2
 #include "platform/window/window.h"

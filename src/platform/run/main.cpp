@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/export/cast_sink.h"
 #include "platform/demo/checked_output.h"
-#include "platform/run/command_line.h"
 #include "platform/demo/demo_file.h"
 #include "platform/demo/demo_load.h"
 #include "platform/demo/exit_status.h"
-#include "platform/run/device_module.h"
 #include "platform/demo/headless.h"
-#include "platform/seam/module_seam.h"
-#include "platform/pixels/screenshot.h"
+#include "platform/export/cast_sink.h"
 #include "platform/export/wav_sink.h"
+#include "platform/pixels/screenshot.h"
+#include "platform/run/command_line.h"
+#include "platform/run/device_module.h"
+#include "platform/seam/module_seam.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 #include <variant>
 #include <vector>
 
-#include "platform/run/command_line.h"
-#include "platform/run/live_options.h"
-#include "platform/pixels/cp437_font.h"
 #include "platform/demo/demo_file.h"
 #include "platform/demo/demo_load.h"
 #include "platform/demo/exit_status.h"
+#include "platform/demo/recording.h"
 #include "platform/live/live.h"
 #include "platform/page/page_audio.h"
 #include "platform/page/page_front_end.h"
-#include "platform/demo/recording.h"
+#include "platform/pixels/cp437_font.h"
+#include "platform/run/command_line.h"
+#include "platform/run/live_options.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include <curses.h>
 
 #include "console/cp437.h"
-#include "platform/terminal/terminal_keys.h"
-#include "platform/terminal/terminal_look.h"
 #include "platform/live/poll_until.h"
-#include "platform/terminal/terminal_painter.h"
 #include "platform/live/real_clock.h"
 #include "platform/live/signals.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_look.h"
+#include "platform/terminal/terminal_painter.h"
 
 namespace nova {
 

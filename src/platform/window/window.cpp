@@ -22,12 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pixels/app_icon.h"
-#include "platform/pixels/cp437_font.h"
-#include "platform/pixels/png_file.h"
 #include "platform/live/poll_until.h"
 #include "platform/live/real_clock.h"
 #include "platform/live/signals.h"
+#include "platform/pixels/app_icon.h"
+#include "platform/pixels/cp437_font.h"
+#include "platform/pixels/png_file.h"
 #include "platform/pixels/vga_renderer.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/x11_display.h"
