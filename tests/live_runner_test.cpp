@@ -48,14 +48,19 @@ public:
     void present(const Console& console) override {
         ++presents;
         if (keepShown) shownScreen = screenDump(console);
+        bool watched = false;
         for (int row = 1; row <= Console::kRows; ++row)
             for (int column = 1; column <= Console::kColumns; ++column)
-                if (console.cell(row, column).attribute == watchedAttribute) sawWatched = true;
+                if (console.cell(row, column).attribute == watchedAttribute) watched = true;
+        sawWatched = sawWatched || watched;
+        if (fakeNow != nullptr) timeShowing(watched);
     }
     bool keepShown = false;
     std::optional<std::string> shownScreen;  // with keepShown: the screen on show
     std::uint8_t watchedAttribute = 0;
     bool sawWatched = false;
+    std::chrono::nanoseconds presentTakes{0};  // on a fake clock: a slow terminal
+    std::optional<std::chrono::nanoseconds> shortestWatched;  // the shortest time the attribute stayed on show
     std::vector<FrontEndInput> onceWatched;  // handed out, in order, from the first look after
     // A stop in the script takes its time on the fake clock.
     FrontEndInput readInput() override {
@@ -84,6 +89,16 @@ public:
     void showStatus(std::string_view text) override { statuses.emplace_back(text); }
 
 private:
+    // The screen is on show from the end of its showing to the start of the next.
+    void timeShowing(bool watched) {
+        if (watchedSince && !watched) {
+            const auto shown = *fakeNow - *std::exchange(watchedSince, std::nullopt);
+            shortestWatched = std::min(shortestWatched.value_or(shown), shown);
+        }
+        *fakeNow += presentTakes;
+        if (watched && !watchedSince) watchedSince = *fakeNow;
+    }
+    std::optional<std::chrono::nanoseconds> watchedSince;
     static FrontEndInput takeFirst(std::vector<FrontEndInput>& inputs) {
         FrontEndInput first = inputs.front();
         inputs.erase(inputs.begin());
@@ -124,6 +139,9 @@ std::string headlessScreen(const std::string& demo) {
     runHeadless(demoFrom(demo), {}, [&](std::string_view text) { out += text; });
     return out;
 }
+
+// The colours of the crash picture, drawn and wiped at once: light magenta on blue.
+constexpr std::uint8_t kCrashColours = 0x1D;
 
 // From the title through speed key 9 to the stage banners: a few hundredths of a second.
 constexpr const char* kTitleToStage = "@11 . . 0 C 9 @0";
@@ -338,7 +356,6 @@ TEST(LiveRunnerTest, ARecordingCutMidFlightReplaysToTheScreenSeen) {
 // Ended (or paused, then ended) while the crash picture is held for a frame: the screen
 // left on show is the one the recording replays to, though no cut can name the picture.
 TEST(LiveRunnerTest, ARecordingEndedDuringAHeldPictureReplaysToTheScreenLeft) {
-    constexpr std::uint8_t kCrashColours = 0x1D;  // light magenta on blue
     FrontEndInput pause;
     pause.controls = {Control::pause};
     FrontEndInput interrupt;
@@ -371,7 +388,6 @@ TEST(LiveRunnerTest, ARecordingEndedDuringAHeldPictureReplaysToTheScreenLeft) {
 // is seen, and the run takes no longer for it.
 TEST(LiveRunnerTest, APictureWipedAtOnceIsHeldForAFrame) {
     const DemoScript demo = demoFrom(contentOf(fs::path(NOVA_DEMO_DIR) / "meteor_minute.demo"));
-    constexpr std::uint8_t kCrashColours = 0x1D;  // light magenta on blue
     std::chrono::nanoseconds took[2];
     for (const bool hold : {false, true}) {
         ScriptedFrontEnd frontEnd;
@@ -382,6 +398,23 @@ TEST(LiveRunnerTest, APictureWipedAtOnceIsHeldForAFrame) {
         took[hold ? 1 : 0] = watched.took;
     }
     EXPECT_NEAR(std::chrono::duration<double>(took[1] - took[0]).count(), 0.0, 0.005);
+}
+
+// On a busy machine, whose wake-ups come late or whose terminal takes longer than a frame
+// to show a screen, the run is late when a picture is held: still it is seen, for half a
+// frame at least.
+TEST(LiveRunnerTest, OnABusyMachineAHeldPictureIsStillSeen) {
+    const DemoScript demo = demoFrom(contentOf(fs::path(NOVA_DEMO_DIR) / "meteor_minute.demo"));
+    const std::pair<std::chrono::nanoseconds, std::chrono::nanoseconds> machines[] = {{1ms, 1ms}, {40ms, 0ms}, {0ms, 40ms}};
+    for (const auto& [late, showingTakes] : machines) {
+        ScriptedFrontEnd frontEnd;
+        frontEnd.watchedAttribute = kCrashColours;
+        frontEnd.wakesLate = late;
+        frontEnd.presentTakes = showingTakes;
+        watchOnFakeClock(demo, frontEnd, true);
+        ASSERT_TRUE(frontEnd.shortestWatched) << late.count() << " " << showingTakes.count();
+        EXPECT_GE(*frontEnd.shortestWatched, std::chrono::nanoseconds(kInstantHold) / 2) << late.count() << " " << showingTakes.count();
+    }
 }
 
 // How long the cast of a demo lasts: the time of its last event.
@@ -398,8 +431,9 @@ std::chrono::nanoseconds castLength(const DemoScript& demo, bool holdInstants) {
 
 // Watched live at 1x on a fake clock, every committed demo and fixture lasts what its cast
 // lasts, its held pictures shown or not, and with every wake-up late: a hold's time and
-// the lateness come out of the pauses and the sound's waits after them. Late by 1 ms, the
-// run is late by that much at its end only (a frame at most where holds end it).
+// the lateness come out of the pauses and the sound's waits after them, and out of the
+// held frames that follow it where they follow each other faster than the game's pace
+// (a fast game's flashes). Late by 1 ms, the run is late by that much at its end only.
 TEST(LiveRunnerTest, AWatchedDemoLastsWhatItsCastLasts) {
     const fs::path demos = NOVA_DEMO_DIR;
     std::vector<fs::path> paths;
@@ -415,7 +449,7 @@ TEST(LiveRunnerTest, AWatchedDemoLastsWhatItsCastLasts) {
                 ScriptedFrontEnd frontEnd;
                 frontEnd.wakesLate = late;
                 const auto over = watchOnFakeClock(demo, frontEnd, hold).took - cast;
-                const auto bound = late == 0ms ? 1ms : late + 1ms + (hold ? kInstantHold : 0ms);
+                const auto bound = late + 1ms;
                 EXPECT_LE(abs(over), bound) << path.filename() << (hold ? " held, " : " not held, ") << late.count()
                                             << " ns late: " << over.count() << " ns over";
             }

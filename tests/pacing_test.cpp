@@ -193,6 +193,29 @@ TEST(PacingTest, TimeOwedIsMadeUpWhateverItComesTo) {
     }
 }
 
+// Pictures held for a frame one after another, each wake-up 1 ms late, the game's pace
+// moving a little between them: each frame is due where the one before was due to end, so
+// the wake-ups' lateness is made up in the frames; once the pace has passed them, a frame
+// runs from where the pace stands, and after a restart from then.
+TEST(PacingTest, SpansOwedOneAfterAnotherRunOnFromEachOther) {
+    FakeClock clock;
+    Pacing pacing(clock);
+    pacing.pause(1, 4000);
+    const auto start = clock.time;
+    EXPECT_EQ(pacing.owe(33ms), start + 33ms);
+    clock.time += 34ms;
+    EXPECT_EQ(pacing.owe(33ms), start + 66ms);
+    clock.time += 34ms;
+    pacing.pause(1, 4000);  // behind the frames, it does not sleep
+    EXPECT_EQ(pacing.owe(33ms), start + 99ms);
+    clock.time += 34ms;
+    for (int pause = 0; pause < 5; ++pause) pacing.pause(1, 4000);
+    EXPECT_EQ(clock.time, start + 120ms);  // the pace passes the frames
+    EXPECT_EQ(pacing.owe(33ms), start + 153ms);
+    pacing.restart();
+    EXPECT_EQ(pacing.owe(33ms), start + 153ms);
+}
+
 struct Events : RunObserver {
     std::vector<int> pauses;
     std::vector<std::uint32_t> seeds;

@@ -58,11 +58,15 @@ std::chrono::nanoseconds Pacing::paceNow() {
     return std::min(deadline_, now);
 }
 
-// How late a pause is found, less what is owed; owed time no longer late was made up.
+std::chrono::nanoseconds Pacing::owe(std::chrono::nanoseconds span) {
+    owedUntil_ = std::max(owedUntil_, paceNow()) + span;
+    return owedUntil_;
+}
+
+// How late a pause is found past its deadline and the end of the time owed, whichever
+// comes later.
 std::chrono::nanoseconds Pacing::latenessNotOwed(std::chrono::nanoseconds now) {
-    const auto late = now - deadline_;
-    owed_ = std::clamp(late, std::chrono::nanoseconds::zero(), owed_);
-    return late - owed_;
+    return now - std::max(deadline_, owedUntil_);
 }
 
 }  // namespace nova

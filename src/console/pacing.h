@@ -70,8 +70,10 @@ public:
     }
     // Time the run takes on purpose beside the game's (a picture held for a frame): the
     // pauses after it make it up however much it comes to, as they make up lateness
-    // within kCatchUpLimit.
-    void owe(std::chrono::nanoseconds span) { owed_ += span; }
+    // within kCatchUpLimit. It runs from where the game stands in its pace, or from the
+    // end of the span owed before it when that is later (pictures held one after another),
+    // so a late wake-up between two spans is made up in the second. Returns its due end.
+    std::chrono::nanoseconds owe(std::chrono::nanoseconds span);
 
     static std::int64_t pauseSteps(int units, int speedUnit);
 
@@ -85,7 +87,7 @@ private:
     void startFrom(std::chrono::nanoseconds now) {
         deadline_ = now;
         hasDeadline_ = true;
-        owed_ = std::chrono::nanoseconds::zero();
+        owedUntil_ = now;
     }
     std::chrono::nanoseconds latenessNotOwed(std::chrono::nanoseconds now);
 
@@ -94,7 +96,7 @@ private:
     Random random_;
     bool hasDeadline_ = false;
     std::chrono::nanoseconds deadline_{0};
-    std::chrono::nanoseconds owed_{0};  // of the lateness, what owe() was told of
+    std::chrono::nanoseconds owedUntil_{0};  // where the last span owed is due to end
 };
 
 }  // namespace nova

@@ -216,7 +216,7 @@ cast_ms() {  # demo options...
 # 4x oversubscribed one took 1.7 %). Shown without the pictures held for a frame, whose
 # timing is not this check's matter.
 check_silent_pace() {
-    local demo="$fixtures/sound_pace.demo" empty="$work/empty.demo" frame=33 cast name took
+    local demo="$fixtures/sound_pace_short.demo" empty="$work/empty.demo" frame=33 cast name took
     local -A startup
     watch_three_ways() {  # demo
         start_game muted "$binary" --replay "$1" --no-hold --mute

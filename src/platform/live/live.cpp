@@ -240,16 +240,22 @@ void LiveRun::waitBetweenPolls() {
     restartPace();
 }
 
+// However late the run is, a picture held for a frame is seen for half of it at least;
+// the rest of the lateness is made up after it.
+constexpr std::chrono::nanoseconds kLeastHeld = std::chrono::nanoseconds(kInstantHold) / 2;
+
 // A picture about to go unseen (drawn and wiped with no time between) is shown now and
 // stays until a display frame has passed: the next showing waits for that. The time comes
 // out of the pauses and sound waits after it, which sleep to absolute deadlines and make it
 // up however much it comes to (a fast game's flashes follow each other closely), so the
-// game's pace stays the same.
+// game's pace stays the same. The frame is counted as the pace counts it, from where the
+// game stands or from the end of the frame held before it, so frames held one after
+// another do not each add their late wake-up.
 void LiveRun::holdUnshownPicture() {
     show();
     if (skipping() || endAsked_ || pauseAsked_) return;
-    heldUntil_ = realNow_() + kInstantHold;
-    pacing_.owe(time_.gameSpan(kInstantHold));
+    const auto dueEnd = time_.real(pacing_.owe(time_.gameSpan(kInstantHold)));
+    heldUntil_ = std::max(dueEnd, realNow_() + kLeastHeld);
 }
 
 // A tune or a full queue the game waited for: the pace goes on from where the wait was due
