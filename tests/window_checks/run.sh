@@ -183,6 +183,7 @@ fi
 # hang-up, its demo finished.
 start_private_xvfb 1280x1024 "${WINDOW_CHECKS_DISPLAY:+$((WINDOW_CHECKS_DISPLAY + 1))}"
 start_recording "$xvfb_display" lost
+lost_display=$xvfb_display
 kill "$xvfb_pid"
 if ended_as_hang_up lost; then
     pass "a display that goes away ends the game as a hang-up, its demo cut and replayable"
@@ -190,8 +191,11 @@ else
     fail "a display that went away: status $(cat "$work/lost.status" 2>/dev/null), '$(cat "$work/lost.err")'"
 fi
 
+# The display that went away, once its server has quite gone: it answers no one. (A
+# number picked beside ours could be another server's.)
+wait "$xvfb_pid" 2>/dev/null
 echo "an earlier game" >"$work/kept.demo"
-message=$(DISPLAY=":$((${DISPLAY#:} + 1))" "$binary" --record "$work/kept.demo" 2>&1 </dev/null)
+message=$(DISPLAY="$lost_display" "$binary" --record "$work/kept.demo" 2>&1 </dev/null)
 status=$?
 if [ "$status" = 2 ] && [ "$(wc -l <<<"$message")" = 1 ] && grep -q "cannot open a window" <<<"$message" &&
     [ "$(cat "$work/kept.demo")" = "an earlier game" ]; then
