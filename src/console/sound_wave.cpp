@@ -105,10 +105,15 @@ float SquareWave::nextSample() {
     return fadedOutput();
 }
 
-// Straight to the target in kRampSeconds for a full swing; a smaller change takes less.
+// Straight to the target in kRampSeconds for a full swing, a smaller change in less;
+// at once while nothing sounds, so a volume set before a sound is its volume throughout.
 void SquareWave::rampVolume() {
     const float target = volumeTarget_.load(std::memory_order_relaxed);
     if (volume_ == target) return;
+    if (gain_ == 0.0f) {
+        volume_ = target;
+        return;
+    }
     const float step = 1.0f / static_cast<float>(rampSamples_);
     volume_ = target > volume_ ? std::min(target, volume_ + step) : std::max(target, volume_ - step);
 }

@@ -31,7 +31,8 @@ public:
     // Starts at `volumePercent` (0-100) without a ramp.
     SquareWave(TonePlayer& player, int sampleRate, int volumePercent = kFullVolume);
 
-    // Moves the volume (0-100) to `percent` over kRampSeconds. Any thread may ask.
+    // Moves the volume (0-100) to `percent` over kRampSeconds (at once while nothing
+    // sounds). Any thread may ask.
     void setVolume(int percent) { volumeTarget_.store(volumeGain(percent), std::memory_order_relaxed); }
 
     // Makes the next samples, moving the player on by the sub-ticks they last.
