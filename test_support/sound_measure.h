@@ -34,10 +34,10 @@ inline std::vector<float> renderUntilQuiet(SquareWave& wave, std::size_t limit =
 }
 
 // The player's output for these entries, from an idle player until it has faded out.
-inline std::vector<float> render(const std::vector<ToneEntry>& entries, int rate) {
+inline std::vector<float> render(const std::vector<ToneEntry>& entries, int rate, int volumePercent = kFullVolume) {
     TonePlayer player;
     for (const ToneEntry& entry : entries) player.add(entry);
-    SquareWave wave(player, rate);
+    SquareWave wave(player, rate, volumePercent);
     return renderUntilQuiet(wave);
 }
 
@@ -112,10 +112,12 @@ private:
     std::vector<double> sums_;
 };
 
-// The tones heard, split at silences longer than `gap` samples.
-inline std::vector<HeardTone> heardTones(const std::vector<float>& samples, std::size_t gap = 32) {
+// The tones heard, split at silences longer than `gap` samples, in a wave of this
+// amplitude (the volume's share of the wave's).
+inline std::vector<HeardTone> heardTones(const std::vector<float>& samples, std::size_t gap = 32,
+                                         float amplitude = SquareWave::kAmplitude) {
     // Rough places first: runs of samples above half the amplitude.
-    const float threshold = SquareWave::kAmplitude / 2;
+    const float threshold = amplitude / 2;
     std::vector<std::pair<std::size_t, std::size_t>> runs;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         if (std::fabs(samples[i]) <= threshold) continue;

@@ -109,6 +109,13 @@ TEST_F(BinaryTest, BadCommandLinesGetOneLineAndStatusTwo) {
         "--pace 50%",
         "--replay " + demo + " --headless --pace 200",
         "--replay " + demo + " --export-cast " + record + " --pace 200",
+        "--volume -1",
+        "--volume 101",
+        "--volume",
+        "--volume=loud",
+        "--replay " + demo + " --headless --volume 50",
+        "--replay " + demo + " --export-cast " + record + " --volume 50",
+        "--replay " + demo + " --screenshot 1 " + record + " --volume 50",
         "--replay " + demo + " --export-cast " + record + " --screenshot 1 " + record,
         "--export-cast " + record,
         "--record " + record,  // standard input is not a terminal, and there is no display
@@ -388,6 +395,12 @@ TEST(CommandLineTest, OptionsAndTheirValues) {
     EXPECT_FALSE(cast.headless);
     const auto problem = std::get<CommandLineError>(parseCommandLine({"--pace", "5"})).problem;
     EXPECT_EQ(problem, "--pace needs a whole number from 10 to 1000, not '5'");
+    EXPECT_EQ(std::get<CommandLine>(parseCommandLine({})).volumePercent, 100);
+    EXPECT_EQ(std::get<CommandLine>(parseCommandLine({"--volume", "0"})).volumePercent, 0);
+    const auto exported = std::get<CommandLine>(parseCommandLine({"--replay", "a.demo", "--export-wav", "a.wav", "--volume=40"}));
+    EXPECT_EQ(exported.volumePercent, 40);
+    const auto loud = std::get<CommandLineError>(parseCommandLine({"--volume", "150"})).problem;
+    EXPECT_EQ(loud, "--volume needs a whole number from 0 to 100, not '150'");
 }
 
 }  // namespace

@@ -17,11 +17,14 @@ TEST(LiveOptionsTest, EachOptionReachesTheRunner) {
         int speedKey;
         int pacePercent;
         bool holdInstants;
+        int volumePercent;
     } cases[] = {
-        {{}, false, 0, 100, true},
-        {{"--no-hold"}, false, 0, 100, false},
-        {{"--mute", "--speed", "3"}, true, 3, 100, true},
-        {{"--pace", "250", "--no-hold", "--mute"}, true, 0, 250, false},
+        {{}, false, 0, 100, true, 100},
+        {{"--no-hold"}, false, 0, 100, false, 100},
+        {{"--mute", "--speed", "3"}, true, 3, 100, true, 100},
+        {{"--pace", "250", "--no-hold", "--mute"}, true, 0, 250, false, 100},
+        {{"--volume", "0"}, false, 0, 100, true, 0},
+        {{"--volume=35", "--pace", "200"}, false, 0, 200, true, 35},
     };
     for (const auto& c : cases) {
         const auto line = std::get<CommandLine>(parseCommandLine(c.words));
@@ -34,6 +37,7 @@ TEST(LiveOptionsTest, EachOptionReachesTheRunner) {
         EXPECT_EQ(options.speedKey, c.speedKey) << words;
         EXPECT_EQ(options.pacePercent, c.pacePercent) << words;
         EXPECT_EQ(options.holdInstants, c.holdInstants) << words;
+        EXPECT_EQ(options.volumePercent, c.volumePercent) << words;
         EXPECT_EQ(options.replay, &demo) << words;
         EXPECT_EQ(options.recording, nullptr) << words;
         ASSERT_TRUE(options.openAudio) << words;

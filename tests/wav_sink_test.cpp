@@ -75,13 +75,13 @@ WavFile readWav(const fs::path& path) {
 class WavSinkTest : public exports::ExportTest {
 protected:
     // Replays the demo's text headless with the WAV sink; returns the trace.
-    std::string exportWav(const std::string& demo, const fs::path& target) {
+    std::string exportWav(const std::string& demo, const fs::path& target, int volumePercent = kFullVolume) {
         const auto writers = loadFileWriters(fs::path(NOVA_MODULE_DIR));
         if (const auto* problem = std::get_if<std::string>(&writers)) {
             ADD_FAILURE() << *problem;
             return {};
         }
-        auto opened = WavSink::open(target.string(), std::get<FileWriters>(writers));
+        auto opened = WavSink::open(target.string(), std::get<FileWriters>(writers), volumePercent);
         if (const auto* problem = std::get_if<std::string>(&opened)) {
             ADD_FAILURE() << *problem;
             return {};
@@ -177,6 +177,26 @@ TEST_F(WavSinkTest, LastsAsLongAsTheWatchedReplay) {
         exportWav(demoText(demo), dir / "run.wav");
         const double replaySeconds = std::chrono::duration<double>(replayLength(demoScript(demoText(demo)))).count();
         EXPECT_NEAR(static_cast<double>(readWav(dir / "run.wav").info.frames), replaySeconds * kRate, kBufferFrames);
+    }
+}
+
+// An export sounds as the player heard it: the same samples scaled by the volume, as
+// long, with the run's trace unchanged; at 0 the file is silence of the same length.
+TEST_F(WavSinkTest, TheVolumeScalesTheSoundAndNothingElse) {
+    const std::string demo = demoText("game_over_king2.demo");
+    const std::string trace = exportWav(demo, dir / "full.wav");
+    const WavFile full = readWav(dir / "full.wav");
+    constexpr double kOneStep = 1.0 / 32767;  // a 16-bit sample's rounding, and the reading's
+    for (const int volume : {50, 25, 1, kSilentVolume}) {
+        SCOPED_TRACE("volume " + std::to_string(volume));
+        EXPECT_EQ(exportWav(demo, dir / "run.wav", volume), trace);
+        const WavFile wav = readWav(dir / "run.wav");
+        ASSERT_EQ(wav.samples.size(), full.samples.size());
+        double worst = 0.0;
+        for (std::size_t i = 0; i < wav.samples.size(); ++i) {
+            worst = std::max(worst, std::fabs(double{wav.samples[i]} - full.samples[i] * double{volumeGain(volume)}));
+        }
+        EXPECT_LE(worst, 2 * kOneStep);
     }
 }
 

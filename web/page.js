@@ -145,6 +145,7 @@
       if (query.has('mute')) args.push('--mute');
       if (query.has('speed') && mode === 'play') args.push('--speed', query.get('speed'));
       if (query.has('pace')) args.push('--pace', query.get('pace'));
+      if (query.has('volume')) args.push('--volume', query.get('volume'));
       if (query.has('nohold')) args.push('--no-hold');
       canvas.focus();
       instance.callMain(args);

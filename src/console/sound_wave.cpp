@@ -63,12 +63,14 @@ float smoothStep(float x) { return x * x * (3.0f - 2.0f * x); }
 
 }  // namespace
 
-SquareWave::SquareWave(TonePlayer& player, int sampleRate)
+SquareWave::SquareWave(TonePlayer& player, int sampleRate, int volumePercent)
     : player_(player),
       sampleRate_(sampleRate),
       subTickUnits_(std::int64_t{kSubTickClocks} * sampleRate),
       rampSamples_(std::max(1, static_cast<int>(std::lround(kRampSeconds * sampleRate)))),
-      tailSamples_(kEdgeHalfWidth + rampSamples_ + 2) {
+      tailSamples_(kEdgeHalfWidth + rampSamples_ + 2),
+      volume_(volumeGain(volumePercent)),
+      volumeTarget_(volume_) {
     stepTable();  // built here, not in the audio thread
 }
 
@@ -99,7 +101,21 @@ float SquareWave::nextSample() {
         countSubTick();
     }
     runOscillator();
+    rampVolume();
     return fadedOutput();
+}
+
+// Straight to the target in kRampSeconds for a full swing, a smaller change in less;
+// at once while nothing sounds, so a volume set before a sound is its volume throughout.
+void SquareWave::rampVolume() {
+    const float target = volumeTarget_.load(std::memory_order_relaxed);
+    if (volume_ == target) return;
+    if (gain_ == 0.0f) {
+        volume_ = target;
+        return;
+    }
+    const float step = 1.0f / static_cast<float>(rampSamples_);
+    volume_ = target > volume_ ? std::min(target, volume_ + step) : std::max(target, volume_ - step);
 }
 
 void SquareWave::countSubTick() {
@@ -165,8 +181,8 @@ float SquareWave::fadedOutput() {
     const double wave = level_ + edgeRing_[ringHead_];
     edgeRing_[ringHead_] = 0.0;
     ringHead_ = (ringHead_ + 1) % kRingSize;
-    if (gain_ == 0.0f) return 0.0f;
-    return kAmplitude * smoothStep(gain_) * static_cast<float>(wave);
+    if (gain_ == 0.0f || volume_ == 0.0f) return 0.0f;
+    return kAmplitude * smoothStep(gain_) * static_cast<float>(wave) * volume_;
 }
 
 }  // namespace nova

@@ -7,6 +7,9 @@
 //   samples (a third of a millisecond at 48 kHz).
 // - Where sound starts or stops the level ramps over kRampSeconds, so nothing clicks; a
 //   tone's half-level points still lie its length apart, to the sample. Idle output is exactly 0.
+// - The volume scales the level; a new volume is reached over kRampSeconds too, so turning
+//   it while a tone plays does not click. At 0 the output is exactly 0, yet the samples
+//   still count the player's time, so the game keeps its pace.
 #pragma once
 
 #include <array>
@@ -15,6 +18,7 @@
 #include <span>
 
 #include "console/sound_player.h"
+#include "console/volume.h"
 
 namespace nova {
 
@@ -24,7 +28,12 @@ public:
     static constexpr double kRampSeconds = 0.003;  // fade in and out
     static constexpr int kEdgeHalfWidth = 16;      // samples on each side of an edge
 
-    SquareWave(TonePlayer& player, int sampleRate);
+    // Starts at `volumePercent` (0-100) without a ramp.
+    SquareWave(TonePlayer& player, int sampleRate, int volumePercent = kFullVolume);
+
+    // Moves the volume (0-100) to `percent` over kRampSeconds (at once while nothing
+    // sounds). Any thread may ask.
+    void setVolume(int percent) { volumeTarget_.store(volumeGain(percent), std::memory_order_relaxed); }
 
     // Makes the next samples, moving the player on by the sub-ticks they last.
     void render(std::span<float> samples);
@@ -45,6 +54,7 @@ private:
     void runOscillator();
     void addEdge(double level, double fraction);
     float fadedOutput();
+    void rampVolume();
 
     TonePlayer& player_;
     const int sampleRate_;
@@ -63,6 +73,8 @@ private:
     std::array<float, kRingSize> targetRing_{};  // 0 or 1, delayed as the edges are
     int ringHead_ = 0;
     float gain_ = 0.0f;
+    float volume_;                       // the volume's gain now, ramping to the target
+    std::atomic<float> volumeTarget_;
     std::atomic<bool> quiet_{true};
 };
 

@@ -33,6 +33,9 @@ public:
     // Silent, the player follows the run's clock unheard (a replay watched faster or
     // slower than it was played); heard again, it follows the sound card.
     virtual void setSilent(bool silent) = 0;
+    // The level heard, 0-100 percent of the game's own; a change while a sound plays
+    // glides there without a click. Silence has no level to change.
+    virtual void setVolume(int /*percent*/) {}
 
     // At program end, after Sound::drain(): lets the device play what it still holds, then
     // releases it; the sound service goes on with the clock. Without a drain (the run was

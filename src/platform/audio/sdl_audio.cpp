@@ -78,6 +78,10 @@ public:
             SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
         }
     }
+    // The wave takes its volume from the game's thread while the audio thread plays.
+    void setVolume(int percent) override {
+        if (wave_) wave_->setVolume(percent);
+    }
     void close() override;
 
 private:

@@ -61,7 +61,8 @@ struct WavSink::File {
     }
 };
 
-std::variant<std::unique_ptr<WavSink>, std::string> WavSink::open(const std::string& path, const FileWriters& writers) {
+std::variant<std::unique_ptr<WavSink>, std::string> WavSink::open(const std::string& path, const FileWriters& writers,
+                                                                    int volumePercent) {
     auto file = std::make_unique<File>(path, writers);
     const auto cannot = [&](const std::string& why) { return "cannot write WAV file '" + printable(path) + "': " + why; };
     // The same rule as every output: a regular file, replaced whole (pending_file.h).
@@ -71,15 +72,16 @@ std::variant<std::unique_ptr<WavSink>, std::string> WavSink::open(const std::str
     char message[seam::kMessageSize] = "";
     file->wav = writers.wavOpen(file->fd(), kSampleRate, message, sizeof message);
     if (file->wav == nullptr) return cannot(message);
-    return std::unique_ptr<WavSink>(new WavSink(std::move(file)));
+    return std::unique_ptr<WavSink>(new WavSink(std::move(file), volumePercent));
 }
 
-WavSink::WavSink(std::unique_ptr<File> file) : file_(std::move(file)), block_(kBlockFrames) {}
+WavSink::WavSink(std::unique_ptr<File> file, int volumePercent)
+    : file_(std::move(file)), volumePercent_(volumePercent), block_(kBlockFrames) {}
 
 WavSink::~WavSink() = default;
 
 void WavSink::started(HeadlessRig& rig) {
-    wave_ = std::make_unique<SquareWave>(rig.services().sound.player(), kSampleRate);
+    wave_ = std::make_unique<SquareWave>(rig.services().sound.player(), kSampleRate, volumePercent_);
     rig.playSoundThrough([this](std::chrono::nanoseconds span) { play(span); });
     rig.holdWaitsAsWatched();
 }

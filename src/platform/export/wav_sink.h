@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/volume.h"
 #include "platform/demo/headless.h"
 #include "platform/seam/module_seam.h"
 
@@ -27,7 +28,9 @@ public:
     static constexpr int kSampleRate = 48000;
 
     // Opens the target for writing through `writers`, or says in one line why it cannot be.
-    static std::variant<std::unique_ptr<WavSink>, std::string> open(const std::string& path, const FileWriters& writers);
+    // The sound is written at `volumePercent` (0-100) of the game's level, as it was heard.
+    static std::variant<std::unique_ptr<WavSink>, std::string> open(const std::string& path, const FileWriters& writers,
+                                                                    int volumePercent = kFullVolume);
     ~WavSink() override;  // removes the temporary file unless commit() put it in place
     WavSink(const WavSink&) = delete;
     WavSink& operator=(const WavSink&) = delete;
@@ -40,11 +43,12 @@ public:
 private:
     struct File;
 
-    explicit WavSink(std::unique_ptr<File> file);
+    WavSink(std::unique_ptr<File> file, int volumePercent);
     void play(std::chrono::nanoseconds span);
     void render(std::uint64_t frames);
 
     std::unique_ptr<File> file_;
+    const int volumePercent_;
     std::unique_ptr<SquareWave> wave_;
     std::chrono::nanoseconds elapsed_{0};
     std::uint64_t framesWritten_ = 0;

@@ -90,6 +90,7 @@ public:
         sound_.setWaitEndedHook([this] { paceAfterSoundWait(); });
         audio_ = options.openAudio ? options.openAudio(sound_, soundClock_, options.mute)
                                    : openSilentAudio(sound_, soundClock_, "no sound card");
+        audio_->setVolume(options.volumePercent);
         audio_->setSilent(!time_.atRealRate());  // --pace, as a watcher's speed
     }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 
+#include "console/volume.h"
 #include "platform/audio/audio_output.h"
 #include "platform/demo/demo_file.h"
 #include "platform/demo/exit_status.h"
@@ -23,6 +24,7 @@ struct LiveOptions {
     AudioOpener openAudio;               // the front-end's sound card (silent when empty)
     int speedKey = 0;                    // 1-9: pressed for the player before the first poll
     int pacePercent = 100;               // real time per pause step, in percent of the standard
+    int volumePercent = kFullVolume;     // the sound card's level, in percent of the game's own
     bool holdInstants = true;            // show a picture drawn and wiped at once for a frame
     // The monotonic clock the front-end's deadlines are on (tests stand in for it).
     std::function<std::chrono::nanoseconds()> realNow;

@@ -52,6 +52,11 @@ public:
         }
     }
 
+    void setVolume(int percent) override {
+        volume_ = percent;
+        if (wave_) wave_->setVolume(percent);
+    }
+
     // The wave goes on rendering the idle player's silence, so its last fade is heard whole.
     void close() override {
         if (closed_) return;
@@ -61,7 +66,7 @@ public:
 
     void streamStarted(int sampleRate) {
         if (mute_ || closed_ || wave_) return;
-        wave_ = std::make_unique<SquareWave>(sound_.player(), sampleRate);
+        wave_ = std::make_unique<SquareWave>(sound_.player(), sampleRate, volume_);
         if (!silent_) sound_.runOnAudioStream(clock_);
     }
 
@@ -87,6 +92,7 @@ private:
     bool paused_ = false;
     bool silent_ = false;  // a replay watched faster or slower than it was played
     bool closed_ = false;
+    int volume_ = kFullVolume;
     std::unique_ptr<SquareWave> wave_;
     std::vector<float> samples_;
 };

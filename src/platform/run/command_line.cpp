@@ -51,6 +51,8 @@ std::optional<std::string> checkCombination(const CommandLine& line) {
     if (line.speedKey != 0 && line.replayFile) return "--speed is for play; a demo holds its own speed key";
     if (line.pacePercent != kStandardPace && (line.headless || line.screenshot || line.exportWav || line.exportCast))
         return "--pace is for play and watching; runs without a terminal take no real time";
+    if (line.volumePercent != kFullVolume && ((line.headless && !line.exportWav) || line.screenshot || line.exportCast))
+        return "--volume is for play, watching and --export-wav; this run makes no sound";
     if (line.recordFile && line.replayFile) return "--record and --replay cannot be used together";
     const bool headlessRun = line.headless || line.screenshot || line.exportWav || line.exportCast;
     if (line.frontEnd == FrontEndChoice::window && headlessRun) return "--window is for play and watching; this run has no screen";
@@ -110,6 +112,12 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
             (speed ? line.speedKey : line.pacePercent) = std::get<int>(value);
             continue;
         }
+        if (name == "--volume") {
+            auto value = numberValue(arguments, i, argument, kSilentVolume, kFullVolume);
+            if (const auto* problem = std::get_if<std::string>(&value)) return CommandLineError{*problem};
+            line.volumePercent = std::get<int>(value);
+            continue;
+        }
         bool* flag = name == "--headless" ? &line.headless
                      : name == "--trace"  ? &line.trace
                      : name == "--dump"   ? &line.dump
@@ -130,7 +138,8 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
 std::string usageText() {
     return "Usage: nova-gate [--record FILE | --replay FILE [--headless [--trace] [--dump]]\n"
            "                 [--export-wav OUT.wav | --export-cast OUT.cast]] [--speed N]\n"
-           "                 [--pace PERCENT] [--no-hold] [--mute] [--window | --terminal]\n"
+           "                 [--pace PERCENT] [--volume PERCENT] [--no-hold] [--mute]\n"
+           "                 [--window | --terminal]\n"
            "       nova-gate --replay FILE --screenshot POLL OUT.png\n"
            "\n"
            "Fly NOVA-GATE through two stages of meteors, kings and General's battles.\n"
@@ -162,6 +171,9 @@ std::string usageText() {
            "  --no-hold              show a picture that the game draws and wipes at once\n"
            "                         (a crash, a battle's result) only for the moment the\n"
            "                         drawing takes, not for one display frame\n"
+           "  --volume PERCENT       the sound's level, in percent of the game's own (0-100;\n"
+           "                         0 is silence, at the same pace); with --export-wav,\n"
+           "                         the file's level\n"
            "  --mute                 play or watch without sound\n"
            "  --window               play or watch in a window of its own: the PC's text\n"
            "                         screen pixel for pixel (Alt+Enter: full screen; Alt+M:\n"

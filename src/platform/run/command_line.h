@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/volume.h"
 #include "platform/pixels/screenshot.h"
 
 namespace nova {
@@ -27,6 +28,7 @@ struct CommandLine {
     std::optional<ScreenshotRequest> screenshot;
     int speedKey = 0;           // 1-9: answers the title screen's question; 0: the player does
     int pacePercent = kStandardPace;  // the real length of a pause step, in percent of the standard
+    int volumePercent = kFullVolume;  // the sound's level, in percent of the game's own
     FrontEndChoice frontEnd = FrontEndChoice::automatic;
     bool headless = false;
     bool trace = false;

@@ -20,6 +20,7 @@ inline LiveOptions liveOptionsFor(const CommandLine& line, Recording* recording,
     options.openAudio = std::move(openAudio);
     options.speedKey = line.speedKey;
     options.pacePercent = line.pacePercent;
+    options.volumePercent = line.volumePercent;
     options.holdInstants = !line.noHold;
     return options;
 }
