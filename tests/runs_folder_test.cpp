@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "demo_files.h"
+#include "platform/run/command_line.h"
 
 namespace nova::test {
 namespace {
@@ -144,6 +145,18 @@ TEST(HowFarItGot, ReadsTheStageThePhaseAndTheOutcomeFromTheReplay) {
         const auto script = support::readDemo(support::committedDemo(each.demo));
         ASSERT_TRUE(script) << each.demo;
         EXPECT_EQ(howFarItGot(*script), each.reached) << each.demo;
+    }
+}
+
+TEST(RunsOption, ListsAloneAndNothingElse) {
+    const auto alone = parseCommandLine({"--runs"});
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(alone));
+    EXPECT_TRUE(std::get<CommandLine>(alone).listRuns);
+    for (const std::vector<std::string>& more : {std::vector<std::string>{"--runs", "--mute"},
+                                                 {"--runs", "--replay", "last"}, {"--speed", "9", "--runs"}}) {
+        const auto parsed = parseCommandLine(more);
+        ASSERT_TRUE(std::holds_alternative<CommandLineError>(parsed));
+        EXPECT_EQ(std::get<CommandLineError>(parsed).problem, "--runs takes no other option");
     }
 }
 
