@@ -602,26 +602,27 @@ play_short_game() {  # name arguments...
 # replays headless as the second game's recording does. A folder that cannot be made
 # leaves the game alone and says the run was not kept.
 check_runs_kept() {
-    local runs="$work/.local/share/nova-gate/runs" label="two games played are kept as two runs"
-    play_short_game kept1 "$binary" --speed 9 --mute
-    play_short_game kept2 "$binary" --speed 9 --mute --record "$work/second.demo"
+    local home="$work/kept-home" label="two games played are kept as two runs"  # the other checks' games are not here
+    local runs="$home/.local/share/nova-gate/runs"
+    play_short_game kept1 env HOME="$home" "$binary" --speed 9 --mute
+    play_short_game kept2 env HOME="$home" "$binary" --speed 9 --mute --record "$work/second.demo"
     local kept
     kept=$(find "$runs" -name '*.demo' 2>/dev/null | wc -l)
     if [ "$kept" = 2 ]; then pass "$label"; else fail "$label" "$kept runs in $runs"; fi
-    env -u XDG_DATA_HOME HOME="$work" "$binary" --runs >"$work/runs.txt" 2>&1
+    env -u XDG_DATA_HOME HOME="$home" "$binary" --runs >"$work/runs.txt" 2>&1
     if [ "$(grep -cE '^ +[12]  [0-9-]+ [0-9:]+ +0:[0-9]{2}  stage 1, meteor field: lost$' "$work/runs.txt")" = 2 ]; then
         pass "--runs lists both, newest first, each lost in stage 1's meteor field"
     else
         fail "--runs lists both" "$(tr '\n' '|' <"$work/runs.txt")"
     fi
-    env -u XDG_DATA_HOME HOME="$work" "$binary" --replay last --headless --trace >"$work/last.txt" 2>&1
+    env -u XDG_DATA_HOME HOME="$home" "$binary" --replay last --headless --trace >"$work/last.txt" 2>&1
     "$binary" --replay "$work/second.demo" --headless --trace >"$work/second.txt" 2>&1
     if grep -q '^end ' "$work/last.txt" && cmp -s "$work/last.txt" "$work/second.txt"; then
         pass "--replay last --headless replays the second game"
     else
         fail "--replay last --headless replays the second game" "$(head -c 200 "$work/last.txt")"
     fi
-    env -u XDG_DATA_HOME HOME="$work" "$binary" --replay 3 --headless >"$work/third.txt" 2>&1
+    env -u XDG_DATA_HOME HOME="$home" "$binary" --replay 3 --headless >"$work/third.txt" 2>&1
     if [ $? = 2 ] && [ "$(wc -l <"$work/third.txt")" = 1 ] && grep -q '^nova-gate: there is no run 3' "$work/third.txt"; then
         pass "--replay 3 of two runs is refused in one line, status 2"
     else
