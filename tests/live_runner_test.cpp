@@ -189,17 +189,72 @@ TEST(LiveRunnerTest, AFailedStartLeavesAnOldDemoAndRemovesANewFile) {
 
 // The disk fills during play (here: a file-size limit of a few tokens): the game plays on,
 // the player is told once the front-end is closed, and what was written still replays.
-TEST(LiveRunnerTest, ARecordingThatCannotBeWrittenIsReportedAndStaysADemo) {
-    const fs::path path = scratchFile("full.demo");
+// A live run in a child process on a disk that takes the demo's header and not a token
+// more: its exit status (-1 when it did not exit) and what it said on standard error.
+struct FullDiskRun {
+    int status = -1;
+    std::string said;
+};
+FullDiskRun runOnAFullDisk(const std::function<int()>& run) {
+    FullDiskRun result;
     int messages[2];
-    ASSERT_EQ(::pipe(messages), 0);  // not a file: the size limit would cut the message too
+    if (::pipe(messages) != 0) return result;  // not a file: the size limit would cut the message too
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return result;
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
-        const rlimit limit{90, 90};  // the header and not a token more
+        const rlimit limit{90, 90};     // the header and not a token more
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::dup2(messages[1], STDERR_FILENO);
+        const int status = run();
+        std::fflush(stderr);
+        ::_exit(status);
+    }
+    ::close(messages[1]);
+    char buffer[512];
+    for (ssize_t got; (got = ::read(messages[0], buffer, sizeof buffer)) > 0;)
+        result.said.append(buffer, static_cast<std::size_t>(got));
+    ::close(messages[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    return result;
+}
+
+// A run kept in the runs folder on a full disk: the game ends as played, and one line
+// after it says the run was not kept in full; a recording asked for loses its output.
+TEST(LiveRunnerTest, AKeptRunThatCannotBeWrittenLeavesTheGameAlone) {
+    const struct {
+        bool onlyKept;
+        int status;
+        std::string said;
+    } kCases[] = {
+        {true, kPlayedStatus, "nova-gate: this run was not kept in full: the demo was not fully written to '"},
+        {false, kOutputLostStatus, "nova-gate: the demo was not fully written to '"},
+    };
+    for (const auto& each : kCases) {
+        const fs::path path = scratchFile("kept.demo");
+        const FullDiskRun ran = runOnAFullDisk([&] {
+            auto recording = std::get<std::unique_ptr<Recording>>(Recording::open(path));
+            ScriptedFrontEnd frontEnd;
+            FrontEndInput speed;
+            speed.presses = {KeyPress::character('9')};
+            FrontEndInput closed;
+            closed.closed = true;  // ends the game as played
+            frontEnd.script = {{}, speed, {}, {}, {}, {}, closed};
+            auto options = optionsFor(recording.get(), nullptr);
+            options.recordingOnlyKept = each.onlyKept;
+            return runLive(frontEnd, options);
+        });
+        EXPECT_EQ(ran.status, each.status);
+        EXPECT_EQ(ran.said.rfind(each.said + path.string() + "': File too large\n", 0), 0U) << ran.said;
+        EXPECT_EQ(std::count(ran.said.begin(), ran.said.end(), '\n'), 1) << ran.said;
+        fs::remove(path);
+    }
+}
+
+TEST(LiveRunnerTest, ARecordingThatCannotBeWrittenIsReportedAndStaysADemo) {
+    const fs::path path = scratchFile("full.demo");
+    const FullDiskRun ran = runOnAFullDisk([&] {
         auto recording = std::get<std::unique_ptr<Recording>>(Recording::open(path));
         ScriptedFrontEnd frontEnd;
         FrontEndInput speed;
@@ -213,19 +268,10 @@ TEST(LiveRunnerTest, ARecordingThatCannotBeWrittenIsReportedAndStaysADemo) {
         FrontEndInput interrupt;
         interrupt.interruptSignal = SIGINT;
         frontEnd.script.push_back(interrupt);
-        const int status = runLive(frontEnd, optionsFor(recording.get(), nullptr));
-        std::fflush(stderr);
-        ::_exit(status);
-    }
-    ::close(messages[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(messages[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(got));
-    ::close(messages[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+        return runLive(frontEnd, optionsFor(recording.get(), nullptr));
+    });
+    const std::string& said = ran.said;
+    EXPECT_EQ(ran.status, 128 + SIGINT);
     EXPECT_NE(said.find("the demo was not fully written to '" + path.string() + "': File too large"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     const std::string demo = contentOf(path);

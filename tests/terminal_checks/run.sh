@@ -585,6 +585,58 @@ check_no_sound_told() {
     fi
 }
 
+# A short game (speed 9, no key: over in well under a second) answered N at its end.
+play_short_game() {  # name arguments...
+    local name=$1
+    shift
+    open_window "$name" 80 25
+    start_game "$name" "$@"
+    if within 30 shows "$name" "CONTINUE (Y/N)"; then
+        "${tmux[@]}" send-keys -t "$name" N
+    fi
+    check_way_out "a short game answered N ($name)" "$name" 0
+}
+
+# Every game played is kept in the runs folder: two games leave two runs (the second also
+# recorded to a file of the player's, whose copy is kept), --runs lists both, and the last
+# replays headless as the second game's recording does. A folder that cannot be made
+# leaves the game alone and says the run was not kept.
+check_runs_kept() {
+    local home="$work/kept-home" label="two games played are kept as two runs"  # the other checks' games are not here
+    local runs="$home/.local/share/nova-gate/runs"
+    play_short_game kept1 env HOME="$home" "$binary" --speed 9 --mute
+    play_short_game kept2 env HOME="$home" "$binary" --speed 9 --mute --record "$work/second.demo"
+    local kept
+    kept=$(find "$runs" -name '*.demo' 2>/dev/null | wc -l)
+    if [ "$kept" = 2 ]; then pass "$label"; else fail "$label" "$kept runs in $runs"; fi
+    env -u XDG_DATA_HOME HOME="$home" "$binary" --runs >"$work/runs.txt" 2>&1
+    if [ "$(grep -cE '^ +[12]  [0-9-]+ [0-9:]+ +0:[0-9]{2}  stage 1, meteor field: lost$' "$work/runs.txt")" = 2 ]; then
+        pass "--runs lists both, newest first, each lost in stage 1's meteor field"
+    else
+        fail "--runs lists both" "$(tr '\n' '|' <"$work/runs.txt")"
+    fi
+    env -u XDG_DATA_HOME HOME="$home" "$binary" --replay last --headless --trace >"$work/last.txt" 2>&1
+    "$binary" --replay "$work/second.demo" --headless --trace >"$work/second.txt" 2>&1
+    if grep -q '^end ' "$work/last.txt" && cmp -s "$work/last.txt" "$work/second.txt"; then
+        pass "--replay last --headless replays the second game"
+    else
+        fail "--replay last --headless replays the second game" "$(head -c 200 "$work/last.txt")"
+    fi
+    env -u XDG_DATA_HOME HOME="$home" "$binary" --replay 3 --headless >"$work/third.txt" 2>&1
+    if [ $? = 2 ] && [ "$(wc -l <"$work/third.txt")" = 1 ] && grep -q '^nova-gate: there is no run 3' "$work/third.txt"; then
+        pass "--replay 3 of two runs is refused in one line, status 2"
+    else
+        fail "--replay 3 of two runs is refused in one line, status 2" "$(head -c 200 "$work/third.txt")"
+    fi
+    echo "a file where the folder would be" >"$work/blocked"
+    play_short_game blocked env XDG_DATA_HOME="$work/blocked" "$binary" --speed 9 --mute
+    if within 2 shows blocked "nova-gate: this run was not kept: cannot make"; then
+        pass "a runs folder that cannot be made leaves the game alone and says so after it"
+    else
+        fail "a runs folder that cannot be made says so after the game" "$(screen_of blocked | grep -v '^$' | tail -3 | tr '\n' '|')"
+    fi
+}
+
 # The checks named, or all but those named with a leading "-".
 checks=() left_out=" "
 for name in "${@:2}"; do
@@ -594,7 +646,8 @@ done
 if ((${#checks[@]} == 0)); then
     for name in check_silent_pace check_play check_interrupts check_suspend check_small_terminal \
         check_recording check_other_signals check_refused_at_start check_suspend_and_resize check_pause_key \
-        check_replay_controls check_instant_hold check_padded_terminal check_twenty_four_rows check_no_sound_told; do
+        check_replay_controls check_instant_hold check_padded_terminal check_twenty_four_rows check_no_sound_told \
+        check_runs_kept; do
         [[ $left_out == *" $name "* ]] || checks+=("$name")
     done
 fi

@@ -443,28 +443,39 @@ int runLive(FrontEnd& frontEnd, const LiveOptions& options) {
         report(*problem);
         return kProblemStatus;
     }
+    LiveOptions recorded = options;
+    std::optional<std::string> notKept;  // told once the game is over
     if (options.recording != nullptr) {
         if (const auto problem = options.recording->start()) {
-            frontEnd.close(nullptr);
             options.recording->abandon();
-            report(*problem);
-            return kProblemStatus;
+            if (!options.recordingOnlyKept) {
+                frontEnd.close(nullptr);
+                report(*problem);
+                return kProblemStatus;
+            }
+            notKept = "this run was not kept: " + *problem;
+            recorded.recording = nullptr;
         }
     }
     std::optional<LiveRun> run;
-    run.emplace(frontEnd, options);
+    run.emplace(frontEnd, recorded);
     const RunEnd end = run->play();
     frontEnd.close(&run->console());
     if (run->audio().soundFailed()) report(silentPlayNotice(run->audio()));  // where the player sees it
     int status = exitStatusOf(end);
-    if (options.recording != nullptr) {
+    if (recorded.recording != nullptr) {
         std::optional<std::uint32_t> cut;
         if (end.reason == EndReason::interrupted) cut = run->pausesSinceLastPoll();
-        if (const auto problem = options.recording->finish(cut)) {
-            report(*problem);
-            if (status == kPlayedStatus) status = kOutputLostStatus;
+        if (const auto problem = recorded.recording->finish(cut)) {
+            if (options.recordingOnlyKept) {
+                notKept = "this run was not kept in full: " + *problem;
+            } else {
+                report(*problem);
+                if (status == kPlayedStatus) status = kOutputLostStatus;
+            }
         }
     }
+    if (notKept) report(*notKept);
     return status;
 }
 

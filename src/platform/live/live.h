@@ -19,6 +19,7 @@ class Recording;
 
 struct LiveOptions {
     Recording* recording = nullptr;      // write the demo of this run here
+    bool recordingOnlyKept = false;      // the recording keeps the run: failing, it is told, not lost output
     const DemoScript* replay = nullptr;  // watch this demo instead of reading keys
     bool mute = false;
     AudioOpener openAudio;               // the front-end's sound card (silent when empty)
@@ -34,7 +35,8 @@ struct LiveOptions {
 // front-end back and reports any problem on standard error. Returns the exit status
 // (exit_status.h): played, a limit broken, a problem (the front-end or the recording could
 // not start; nothing was written), output lost (the recording failed), or ended by a
-// signal. A closed window ends the run as a signal does (the recording cut at the screen
+// signal. A recording that only keeps the run never stops or fails it: once the game is
+// over, one line says the run was not kept. A closed window ends the run as a signal does (the recording cut at the screen
 // on show), but as played.
 int runLive(FrontEnd& frontEnd, const LiveOptions& options);
 

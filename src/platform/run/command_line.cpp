@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/demo/printable.h"
+#include "platform/demo/runs_folder.h"
 
 namespace nova {
 
@@ -47,7 +48,15 @@ std::variant<int, std::string> numberValue(const std::vector<std::string>& argum
            (text ? ", not '" + printable(*text) + "'" : "");
 }
 
+// --runs only lists: anything else asked for with it would be left undone.
+bool asksMoreThanTheList(const CommandLine& line) {
+    return line.recordFile || line.replayFile || line.exportWav || line.exportCast || line.screenshot ||
+           line.speedKey != 0 || line.pacePercent != kStandardPace || line.frontEnd != FrontEndChoice::automatic ||
+           line.headless || line.trace || line.dump || line.mute || line.noHold;
+}
+
 std::optional<std::string> checkCombination(const CommandLine& line) {
+    if (line.listRuns && asksMoreThanTheList(line)) return "--runs takes no other option";
     if (line.speedKey != 0 && line.replayFile) return "--speed is for play; a demo holds its own speed key";
     if (line.pacePercent != kStandardPace && (line.headless || line.screenshot || line.exportWav || line.exportCast))
         return "--pace is for play and watching; runs without a terminal take no real time";
@@ -123,6 +132,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
                      : name == "--dump"   ? &line.dump
                      : name == "--mute"   ? &line.mute
                      : name == "--no-hold" ? &line.noHold
+                     : name == "--runs"   ? &line.listRuns
                      : name == "--help"   ? &line.help
                      : name == "--version" ? &line.version
                                            : nullptr;
@@ -141,13 +151,20 @@ std::string usageText() {
            "                 [--pace PERCENT] [--volume PERCENT] [--no-hold] [--mute]\n"
            "                 [--window | --terminal]\n"
            "       nova-gate --replay FILE --screenshot POLL OUT.png\n"
+           "       nova-gate --runs\n"
            "\n"
            "Fly NOVA-GATE through two stages of meteors, kings and General's battles.\n"
            "\n"
            "  (no option)            play in the terminal (it needs 80 x 24 characters), or\n"
            "                         in a window when started without one\n"
            "  --record FILE          play, and write the demo of this run to FILE\n"
-           "  --replay FILE          watch the demo FILE at the game's real pace\n"
+           "  --replay FILE          watch the demo FILE at the game's real pace; FILE may be\n"
+           "                         a kept run: last, or its number N in --runs (a file\n"
+           "                         named so is ./last or ./N)\n"
+           "  --runs                 list the runs kept: every game played is kept as a demo\n"
+           "                         in $XDG_DATA_HOME/nova-gate/runs (by default\n"
+           "                         ~/.local/share/nova-gate/runs), the newest " +
+           std::to_string(kDefaultKeptRuns) + "\n"
            "  --headless             with --replay: no terminal, no sound, no waiting;\n"
            "                         write the final screen to standard output\n"
            "  --trace                with --headless: also write one line per event\n"

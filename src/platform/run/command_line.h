@@ -22,7 +22,7 @@ enum class FrontEndChoice { automatic, terminal, window };
 
 struct CommandLine {
     std::optional<std::string> recordFile;
-    std::optional<std::string> replayFile;
+    std::optional<std::string> replayFile;  // a file, or a kept run: "last" or its number
     std::optional<std::string> exportWav;  // write the replay's sound there, at headless speed
     std::optional<std::string> exportCast;  // write the replay as a terminal recording there
     std::optional<ScreenshotRequest> screenshot;
@@ -35,6 +35,7 @@ struct CommandLine {
     bool dump = false;
     bool mute = false;
     bool noHold = false;  // pictures drawn and wiped at once stay unseen, as on the PC
+    bool listRuns = false;  // list the runs kept in the runs folder
     bool help = false;
     bool version = false;
 };

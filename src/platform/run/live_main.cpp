@@ -1,5 +1,8 @@
 #include "platform/run/live_main.h"
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,7 +13,9 @@
 #include "platform/demo/demo_file.h"
 #include "platform/demo/demo_load.h"
 #include "platform/demo/exit_status.h"
+#include "platform/demo/printable.h"
 #include "platform/demo/recording.h"
+#include "platform/demo/runs_folder.h"
 #include "platform/live/live.h"
 #include "platform/run/command_line.h"
 #include "platform/run/live_options.h"
@@ -72,6 +77,50 @@ std::variant<std::unique_ptr<FrontEnd>, std::string> chooseFrontEnd(FrontEndChoi
     return reasons;
 }
 
+// Where a game played is kept: its file claimed in the runs folder, and the recording that
+// writes it when no --record FILE does (that file is copied there after the game).
+struct KeptRun {
+    std::optional<std::filesystem::path> folder;
+    std::optional<std::filesystem::path> file;
+    std::unique_ptr<Recording> recording;
+    std::string notKept;  // why not, told after the game
+};
+
+KeptRun keepRun(bool recordHere) {
+    KeptRun kept;
+    auto folder = runsFolder();
+    if (auto* reason = std::get_if<std::string>(&folder)) {
+        kept.notKept = std::move(*reason);
+        return kept;
+    }
+    kept.folder = std::get<std::filesystem::path>(folder);
+    auto claimed = claimRunFile(*kept.folder, std::chrono::system_clock::now());
+    if (auto* reason = std::get_if<std::string>(&claimed)) {
+        kept.notKept = std::move(*reason);
+        return kept;
+    }
+    kept.file = std::get<std::filesystem::path>(claimed);
+    if (!recordHere) return kept;
+    auto opened = Recording::open(kept.file->string());
+    if (auto* reason = std::get_if<std::string>(&opened)) {
+        kept.notKept = std::move(*reason);
+    } else {
+        kept.recording = std::get<std::unique_ptr<Recording>>(std::move(opened));
+    }
+    return kept;
+}
+
+// Once the game is over (the front-end has given the screen back): a recording to a file
+// of the player's is copied into the folder, and a run that could not be kept says so.
+void finishKeptRun(KeptRun& kept, const std::optional<std::string>& recordFile) {
+    if (kept.file && recordFile) {
+        std::error_code error;
+        std::filesystem::copy_file(*recordFile, *kept.file, std::filesystem::copy_options::overwrite_existing, error);
+        if (error) kept.notKept = "cannot copy '" + printable(*recordFile) + "' there: " + error.message();
+    }
+    if (!kept.notKept.empty()) std::fprintf(stderr, "nova-gate: this run was not kept: %s\n", kept.notKept.c_str());
+}
+
 // The run's exit status; a problem that ends it goes to `problem`.
 int playLive(const CommandLine& line, const DemoScript* demo, std::string& problem) {
     auto chosen = chooseFrontEnd(line.frontEnd);
@@ -83,7 +132,15 @@ int playLive(const CommandLine& line, const DemoScript* demo, std::string& probl
         if (auto* reason = std::get_if<std::string>(&opened)) return fail(problem, std::move(*reason));
         recording = std::get<std::unique_ptr<Recording>>(std::move(opened));
     }
-    return runLive(*frontEnd, liveOptionsFor(line, recording.get(), demo, openSdlAudio));
+    if (demo != nullptr) return runLive(*frontEnd, liveOptionsFor(line, recording.get(), demo, openSdlAudio));
+    KeptRun kept = keepRun(recording == nullptr);
+    auto options = liveOptionsFor(line, recording ? recording.get() : kept.recording.get(), nullptr, openSdlAudio);
+    options.recordingOnlyKept = recording == nullptr;
+    const int status = runLive(*frontEnd, options);
+    if (status != kProblemStatus) finishKeptRun(kept, line.recordFile);
+    if (kept.file) forgetEmptyRun(*kept.file);
+    if (kept.folder) keepNewest(*kept.folder, kDefaultKeptRuns);
+    return status;
 }
 
 }  // namespace
@@ -93,7 +150,9 @@ int playLive(const std::vector<std::string>& arguments, std::string& problem) {
     if (const auto* error = std::get_if<CommandLineError>(&parsed)) return fail(problem, error->problem + " (see nova-gate --help)");
     const auto& line = std::get<CommandLine>(parsed);
     if (!line.replayFile) return playLive(line, nullptr, problem);
-    auto read = loadDemoFile(*line.replayFile);
+    auto file = replayFileFor(*line.replayFile);
+    if (auto* reason = std::get_if<std::string>(&file)) return fail(problem, std::move(*reason));
+    auto read = loadDemoFile(std::get<std::filesystem::path>(file).string());
     if (auto* reason = std::get_if<std::string>(&read)) return fail(problem, std::move(*reason));
     const auto demo = std::get<DemoScript>(std::move(read));
     return playLive(line, &demo, problem);

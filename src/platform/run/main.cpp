@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/demo/demo_load.h"
 #include "platform/demo/exit_status.h"
 #include "platform/demo/headless.h"
+#include "platform/demo/runs_folder.h"
 #include "platform/export/cast_sink.h"
 #include "platform/export/wav_sink.h"
 #include "platform/pixels/screenshot.h"
@@ -110,21 +112,34 @@ int playLive(int argc, char** argv) {
     return status;
 }
 
+// The runs kept, newest first: read from the folder, no device needed.
+int listRuns() {
+    const auto folder = nova::runsFolder();
+    if (const auto* problem = std::get_if<std::string>(&folder)) return fail(*problem);
+    nova::CheckedOutput out = standardOutput();
+    out.write(nova::runsListing(std::get<std::filesystem::path>(folder)));
+    return finish(out, nova::kPlayedStatus);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const auto parsed = nova::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* error = std::get_if<nova::CommandLineError>(&parsed))
         return fail(error->problem + " (see nova-gate --help)");
-    const auto& line = std::get<nova::CommandLine>(parsed);
+    auto line = std::get<nova::CommandLine>(parsed);
     if (line.help || line.version) {
         nova::CheckedOutput out = standardOutput();
         out.write(line.help ? nova::usageText() : "nova-gate " NOVA_VERSION "\n");
         return finish(out, nova::kPlayedStatus);
     }
+    if (line.listRuns) return listRuns();
     if (!line.screenshot && !line.headless && !line.exportWav && !line.exportCast) return playLive(argc, argv);
 
-    // Every run without a person needs a demo (parseCommandLine makes sure).
+    // Every run without a person needs a demo (parseCommandLine makes sure): a file, or a kept run.
+    auto file = nova::replayFileFor(*line.replayFile);
+    if (const auto* problem = std::get_if<std::string>(&file)) return fail(*problem);
+    line.replayFile = std::get<std::filesystem::path>(file).string();
     auto read = nova::loadDemoFile(*line.replayFile);
     if (const auto* problem = std::get_if<std::string>(&read)) return fail(*problem);
     auto demo = std::get<nova::DemoScript>(std::move(read));
