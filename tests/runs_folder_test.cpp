@@ -153,7 +153,8 @@ TEST(RunsOption, ListsAloneAndNothingElse) {
     ASSERT_TRUE(std::holds_alternative<CommandLine>(alone));
     EXPECT_TRUE(std::get<CommandLine>(alone).listRuns);
     for (const std::vector<std::string>& more : {std::vector<std::string>{"--runs", "--mute"},
-                                                 {"--runs", "--replay", "last"}, {"--speed", "9", "--runs"}}) {
+                                                 {"--runs", "--replay", "last"}, {"--speed", "9", "--runs"},
+                                                 {"--runs", "--volume", "50"}}) {
         const auto parsed = parseCommandLine(more);
         ASSERT_TRUE(std::holds_alternative<CommandLineError>(parsed));
         EXPECT_EQ(std::get<CommandLineError>(parsed).problem, "--runs takes no other option");

@@ -49,7 +49,10 @@ bool allDigits(std::string_view text) {
 struct RunOrder {
     std::string stamp;
     int sameSecond = 1;
-    friend auto operator<=>(const RunOrder&, const RunOrder&) = default;
+    // Spelled out: the page's C++ library has no <=> for strings.
+    friend bool operator>(const RunOrder& a, const RunOrder& b) {
+        return std::tie(a.stamp, a.sameSecond) > std::tie(b.stamp, b.sameSecond);
+    }
 };
 
 // A run's name read back; nothing for a file not named as a run.

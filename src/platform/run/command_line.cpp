@@ -52,7 +52,7 @@ std::variant<int, std::string> numberValue(const std::vector<std::string>& argum
 bool asksMoreThanTheList(const CommandLine& line) {
     return line.recordFile || line.replayFile || line.exportWav || line.exportCast || line.screenshot ||
            line.speedKey != 0 || line.pacePercent != kStandardPace || line.frontEnd != FrontEndChoice::automatic ||
-           line.headless || line.trace || line.dump || line.mute || line.noHold;
+           line.headless || line.trace || line.dump || line.mute || line.noHold || line.volumePercent != kFullVolume;
 }
 
 std::optional<std::string> checkCombination(const CommandLine& line) {
