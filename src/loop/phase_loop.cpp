@@ -40,9 +40,12 @@ Phase runPhase(Phase phase, GameState& game, Services& services) {
     return Phase::end;
 }
 
-void playGame(GameState& game, Services& services) {
+void playGame(GameState& game, Services& services, const std::function<void(Phase)>& entering) {
     Phase phase = Phase::title;
-    while (phase != Phase::end) phase = runPhase(phase, game, services);
+    while (phase != Phase::end) {
+        if (entering) entering(phase);
+        phase = runPhase(phase, game, services);
+    }
 }
 
 }  // namespace nova

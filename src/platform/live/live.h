@@ -17,6 +17,14 @@ namespace nova {
 
 class Recording;
 
+// What the pause menu lets the person change: told as soon as it changes, so it can be kept.
+struct MenuChoices {
+    bool mute = false;
+    int volumePercent = kFullVolume;
+    int pacePercent = 100;
+    friend bool operator==(const MenuChoices&, const MenuChoices&) = default;
+};
+
 struct LiveOptions {
     Recording* recording = nullptr;      // write the demo of this run here
     bool recordingOnlyKept = false;      // the recording keeps the run: failing, it is told, not lost output
@@ -27,6 +35,9 @@ struct LiveOptions {
     int pacePercent = 100;               // real time per pause step, in percent of the standard
     int volumePercent = kFullVolume;     // the sound card's level, in percent of the game's own
     bool holdInstants = true;            // show a picture drawn and wiped at once for a frame
+    std::chrono::milliseconds instantHold{kInstantHold};  // for that long
+    bool arrowKeysSteer = true;          // in flight, the arrow keys count as 8, 2, 4 and 6
+    std::function<void(const MenuChoices&)> menuChanged;  // the menu's changes, to be kept
     // The monotonic clock the front-end's deadlines are on (tests stand in for it).
     std::function<std::chrono::nanoseconds()> realNow;
 };
