@@ -46,6 +46,7 @@ const novaStore = (function () {
     }
   }
 
+  const shortened = (text) => (text.length > 40 ? text.slice(0, 40) + '…' : text);
   const isPlainObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 
   // The settings for this visit, and the one line that says why the stored ones are not
@@ -60,7 +61,7 @@ const novaStore = (function () {
     if (!isPlainObject(entry)) return refused('as the entry holds no JSON object');
     for (const [name, setting] of Object.entries(kSettings)) {
       if (!(name in entry)) continue;
-      if (!setting.valid(entry[name])) return refused(`as ${name} is ${JSON.stringify(entry[name])}, not ${setting.told}`);
+      if (!setting.valid(entry[name])) return refused(`as ${name} is ${shortened(JSON.stringify(entry[name]))}, not ${setting.told}`);
     }
     for (const name of Object.keys(kSettings)) if (name in entry) settings[name] = entry[name];
     return { settings, problem: null };

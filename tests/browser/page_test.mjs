@@ -323,6 +323,24 @@ check('keys play a game on the page; its saved demo replays natively and on the 
     `the demo ended ${result.status} ${result.hash} on the page, ${expected.status} ${expected.hash} natively`);
 });
 
+check('Esc and F1 open the menu of a played game, never reaching the game, and Esc stops watching a demo', async () => {
+  const page = await openPage();
+  await until(page, () => window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the title', 10000);
+  for (const key of ['Escape', 'Escape', 'F1', 'F1', 'Digit9']) { // each menu key opens the menu, then closes it
+    await page.keyboard.press(key);
+    await sleep(250);
+  }
+  const demo = await savedDemo(page);
+  await page.goto(page.url().replace(/\?.*/, '') + '?demo=/demos/game_full.demo');
+  await until(page, () => /poll [1-9]\d*\//.test(document.getElementById('status').textContent), 'the demo watched', 30000);
+  await page.keyboard.press('Escape');
+  await until(page, () => window.novaGate.phase === 'ended', 'the end of watching', 5000);
+  const status = await page.evaluate(() => window.novaGate.exitStatus);
+  await page.close();
+  assert(/(^|\s)9(\s|$)/.test(demo) && !/ESC|F1/.test(demo), 'the game received a menu key:\n' + demo);
+  assert(status === 0, `watching ended with status ${status}`);
+});
+
 // What the page keeps in the browser's storage (one origin: every check's pages share it).
 const kSettingsKey = 'nova-gate.settings';
 const kRunsKey = 'nova-gate.runs';
