@@ -423,6 +423,23 @@ check('every game played is kept, listed after a reload as --runs lists it, and 
   assert(watched === played && kept === 1, `the run ended on ${played}, watched on ${watched}; ${kept} runs kept after watching`);
 });
 
+check('a game left by leaving the page is kept as far as it went; one left at the title is not', async () => {
+  const page = await openPage();
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await until(page, () => window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the title', 10000);
+  await page.reload(); // a game that never left the title screen
+  await until(page, () => window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the title', 10000);
+  await page.keyboard.press('9');
+  await sleep(2500);
+  await page.goto('about:blank');
+  await page.goto(server.origin + '/index.html?demo=/demos/title_to_stage.demo');
+  const runs = JSON.parse(await stored(page, kRunsKey) || '[]');
+  await page.evaluate(() => localStorage.clear());
+  await page.close();
+  assert(runs.length === 1 && /, stage 1, /.test(runs[0].summary), `kept: ${runs.map((run) => run.summary)}`);
+});
+
 check('a full storage drops the oldest runs first, and a run it cannot take is named in one line', async () => {
   const page = await openPage('?demo=/demos/title_to_stage.demo');
   await until(page, () => window.novaGate.phase === 'ended', 'the end of the demo', 30000);
