@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     }
     auto font = nova::loadCp437Font();
     if (const auto* problem = std::get_if<nova::FontError>(&font)) return fail(problem->problem);
-    nova::PageFrontEnd page(std::get<nova::Cp437Font>(font), demo ? nova::PageKeysFor::watcher : nova::PageKeysFor::player);
+    const auto keysFor = demo ? nova::PageKeysFor::watcher : nova::PageKeysFor::player;
+    nova::PageFrontEnd page(std::get<nova::Cp437Font>(font), keysFor);
     auto options = nova::liveOptionsFor(line, recording.get(), demo ? &*demo : nullptr, nova::openPageAudio);
     options.instantHold = pageSettings().instantHold;
     options.arrowKeysSteer = pageSettings().arrowKeysSteer;
