@@ -75,10 +75,10 @@
       watchDensity();
     }, { once: true });
   })();
-  shapeBox.checked = kept.settings.monitor_shape === '4:3';
+  shapeBox.checked = kept.settings.monitor_shape;
   shapeBox.addEventListener('change', () => {
     scaleScreen();
-    storeSettings({ monitor_shape: shapeBox.checked ? '4:3' : 'square' });
+    storeSettings({ monitor_shape: shapeBox.checked });
   });
   scaleScreen();
 

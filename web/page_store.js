@@ -19,7 +19,7 @@ const novaStore = (function () {
     arrow_keys: { fallback: true, valid: isBoolean, told: 'true or false' },
     instant_hold_ms: { fallback: 33, valid: wholeIn(33, 250), told: 'a whole number of milliseconds from 33 to 250' },
     keep_runs: { fallback: 200, valid: wholeIn(0, 100000), told: 'a whole number from 0 to 100000' },
-    monitor_shape: { fallback: 'square', valid: (value) => value === 'square' || value === '4:3', told: '"square" or "4:3"' },
+    monitor_shape: { fallback: false, valid: isBoolean, told: 'true or false' },
   };
 
   // A browser may refuse the page any storage (a file: address, a strict privacy setting).

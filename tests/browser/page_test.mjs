@@ -359,7 +359,7 @@ check('settings last: the menu\'s changes and the 4:3 shape are stored, the addr
   await page.evaluate(() => window.novaGate.game.nova.menuChanged(true, 70, 150));
   await page.click('#shape');
   const entry = JSON.parse(await stored(page, kSettingsKey));
-  assert(entry.mute === true && entry.monitor_shape === '4:3' && !('volume' in entry), `stored: ${JSON.stringify(entry)}`);
+  assert(entry.mute === true && entry.monitor_shape === true && !('volume' in entry), `stored: ${JSON.stringify(entry)}`);
   await page.goto(page.url().replace(/\?.*/, '?pace=300'));
   await startedRun(page);
   const line = await commandLine(page);
