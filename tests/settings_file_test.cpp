@@ -46,6 +46,9 @@ TEST_F(SettingsFileTest, AMissingFileIsTheDefaultsAndASaveMakesItsFolder) {
     const LoadedSettings missing = loadSettings(file_);
     EXPECT_EQ(missing.settings, Settings{});
     EXPECT_FALSE(missing.problem);
+    write("");
+    EXPECT_EQ(loadSettings(file_).problem, std::nullopt);  // an empty file is the defaults too
+    fs::remove_all(file_.parent_path());
     EXPECT_EQ(saveChangedSettings(file_, Settings{}, allChanged()), std::nullopt);
     const LoadedSettings read = loadSettings(file_);
     EXPECT_EQ(read.settings, allChanged());
@@ -116,6 +119,9 @@ TEST_F(SettingsFileTest, TheMenuKeepsOnlyWhatItChanged) {
     EXPECT_EQ(saved.volumePercent, 60);
     options.menuChanged(MenuChoices{false, 60, 300});
     EXPECT_EQ(loadSettings(file_).settings.pacePercent, 300);
+    kept.keepWindowShape(true, false);  // the window's Alt+M
+    EXPECT_TRUE(loadSettings(file_).settings.monitorShape);
+    EXPECT_EQ(text().find("full_screen"), std::string::npos) << text();
 }
 
 TEST_F(SettingsFileTest, AFileBrokenAtTheStartIsNotWrittenByTheMenu) {

@@ -38,19 +38,21 @@ int fail(std::string& problem, std::string reason) {
 }
 
 // What a front-end needs to be chosen: why it cannot be had here (nothing when it can),
-// and how it is made, with the settings that are its own.
+// and how it is made, with the settings that are its own (and kept as it changes them).
 struct FrontEndKind {
     FrontEndChoice name;  // as the command line asks for it
     std::optional<std::string> (*unavailableReason)();
-    std::unique_ptr<FrontEnd> (*make)(const Settings&);
+    std::unique_ptr<FrontEnd> (*make)(KeptSettings&);
 };
 
-std::unique_ptr<FrontEnd> makeTerminal(const Settings&) { return std::make_unique<TerminalFrontEnd>(); }
+std::unique_ptr<FrontEnd> makeTerminal(KeptSettings&) { return std::make_unique<TerminalFrontEnd>(); }
 
 #ifdef NOVA_HAVE_SDL2
-std::unique_ptr<FrontEnd> makeWindow(const Settings& settings) {
-    return std::make_unique<WindowFrontEnd>(
-        WindowOptions{settings.windowScale, settings.monitorShape, settings.fullScreen});
+std::unique_ptr<FrontEnd> makeWindow(KeptSettings& kept) {
+    const Settings& settings = kept.settings();
+    return std::make_unique<WindowFrontEnd>(WindowOptions{
+        settings.windowScale, settings.monitorShape, settings.fullScreen,
+        [&kept](bool monitorShape, bool fullScreen) { kept.keepWindowShape(monitorShape, fullScreen); }});
 }
 #endif
 
@@ -72,12 +74,12 @@ constexpr FrontEndKind kFrontEnds[] = {
 // The front-end the player asked for; by itself, the first that can be had: the terminal
 // the program runs in, or a window when it was started without one (from a desktop's
 // menu, say). When none can, every reason why.
-std::variant<std::unique_ptr<FrontEnd>, std::string> chooseFrontEnd(FrontEndChoice choice, const Settings& settings) {
+std::variant<std::unique_ptr<FrontEnd>, std::string> chooseFrontEnd(FrontEndChoice choice, KeptSettings& kept) {
     std::string reasons;
     for (const FrontEndKind& kind : kFrontEnds) {
         if (choice != FrontEndChoice::automatic && choice != kind.name) continue;
         const auto reason = kind.unavailableReason();
-        if (!reason) return kind.make(settings);
+        if (!reason) return kind.make(kept);
         if (choice != FrontEndChoice::automatic) return *reason;
         reasons += (reasons.empty() ? "" : ", and ") + *reason;
     }
@@ -131,7 +133,7 @@ void finishKeptRun(KeptRun& kept, const std::optional<std::string>& recordFile) 
 // The run's exit status, on the settings kept; a problem that ends it goes to `problem`.
 int playLive(const CommandLine& line, const DemoScript* demo, KeptSettings& keptSettings, std::string& problem) {
     const Settings& settings = keptSettings.settings();
-    auto chosen = chooseFrontEnd(line.frontEnd, settings);
+    auto chosen = chooseFrontEnd(line.frontEnd, keptSettings);
     if (auto* reason = std::get_if<std::string>(&chosen)) return fail(problem, std::move(*reason));
     auto frontEnd = std::get<std::unique_ptr<FrontEnd>>(std::move(chosen));
     std::unique_ptr<Recording> recording;

@@ -7,6 +7,7 @@
 namespace nova {
 
 KeptSettings::KeptSettings(std::variant<std::filesystem::path, std::string> file) {
+    saved_ = settings_;
     if (auto* reason = std::get_if<std::string>(&file)) {
         noFile_ = std::move(*reason);
         return;
@@ -26,19 +27,28 @@ void KeptSettings::listen(LiveOptions& options) {
     saved_.mute = options.mute;
     saved_.volumePercent = options.volumePercent;
     saved_.pacePercent = options.pacePercent;
-    options.menuChanged = [this](const MenuChoices& choices) { keep(choices); };
+    options.menuChanged = [this](const MenuChoices& choices) {
+        Settings chosen = saved_;
+        chosen.mute = choices.mute;
+        chosen.volumePercent = choices.volumePercent;
+        chosen.pacePercent = choices.pacePercent;
+        keep(chosen);
+    };
+}
+
+void KeptSettings::keepWindowShape(bool monitorShape, bool fullScreen) {
+    Settings chosen = saved_;
+    chosen.monitorShape = monitorShape;
+    chosen.fullScreen = fullScreen;
+    keep(chosen);
 }
 
 // A change that could not be written stays to be written with the next one.
-void KeptSettings::keep(const MenuChoices& choices) {
+void KeptSettings::keep(const Settings& chosen) {
     if (!file_) {
         notSaved_ = noFile_;
         return;
     }
-    Settings chosen = saved_;
-    chosen.mute = choices.mute;
-    chosen.volumePercent = choices.volumePercent;
-    chosen.pacePercent = choices.pacePercent;
     notSaved_ = saveChangedSettings(*file_, saved_, chosen);
     if (!notSaved_) saved_ = chosen;
 }

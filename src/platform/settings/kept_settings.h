@@ -18,6 +18,8 @@ class KeptSettings {
 public:
     // Reads `file` (settingsFile(): the file, or why there is none).
     explicit KeptSettings(std::variant<std::filesystem::path, std::string> file);
+    KeptSettings(const KeptSettings&) = delete;  // the run's listeners hold on to it
+    KeptSettings& operator=(const KeptSettings&) = delete;
 
     const Settings& settings() const { return settings_; }
     // What is wrong with the file, to be told once ("nova-gate: " before it): the run plays
@@ -27,11 +29,13 @@ public:
     // Listens to the menu of the run that starts with `options` (the settings as the command
     // line overlaid them): each change is written at once.
     void listen(LiveOptions& options);
+    // The window's keys switched its shape or the full screen: written at once too.
+    void keepWindowShape(bool monitorShape, bool fullScreen);
     // After the game: why a change was not written, if one was not.
     std::optional<std::string> notSaved() const;
 
 private:
-    void keep(const MenuChoices& choices);
+    void keep(const Settings& chosen);
 
     Settings settings_;
     std::optional<std::string> broken_;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -128,13 +129,13 @@ ReadFile readFile(const fs::path& file) {
         return read;
     }
     std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (!(in && text << in.rdbuf())) {
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.is_open() || in.bad()) {
         read.problem = "cannot read " + name + ": " + std::strerror(errno != 0 ? errno : EIO);
         return read;
     }
     try {
-        read.table = toml::parse(text.str());
+        read.table = toml::parse(text);
     } catch (const toml::parse_error& broken) {
         read.problem = name + " line " + std::to_string(broken.source().begin.line) + ": " +
                        printable(broken.description());

@@ -143,7 +143,7 @@ struct WindowFrontEnd::Window {
     bool anyBlinking = false;
     bool redraw = true;  // nothing drawn yet, or the window was uncovered or resized
     bool monitorShape = false;  // 4:3, as a PC's monitor showed the 720 x 400 picture
-    WindowOptions opening;      // the scale and the full screen it opens at
+    WindowOptions opening;      // the scale and the full screen it opens at, and whom to tell of changes
 
     FrontEndInput pending;
     bool displaySpoke = true;  // the display may have more events than `pending` holds
@@ -404,13 +404,17 @@ void WindowFrontEnd::Window::obey(WindowAction action) {
             const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
             SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             redraw = true;
+            if (opening.shapeChanged) opening.shapeChanged(monitorShape, !full);
             break;
         }
-        case WindowAction::toggleMonitorShape:
+        case WindowAction::toggleMonitorShape: {
             monitorShape = !monitorShape;
             screen = nullptr;  // a new place for the picture
             redraw = true;
+            const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            if (opening.shapeChanged) opening.shapeChanged(monitorShape, full);
             break;
+        }
         case WindowAction::screenshot: savePicture(); break;
     }
 }

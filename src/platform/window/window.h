@@ -5,6 +5,7 @@
 // the picture changed.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,11 +15,12 @@
 namespace nova {
 
 // How the window opens (the player's settings); the keys change the shape and the full
-// screen afterwards.
+// screen afterwards, and say so, so that the change can be kept.
 struct WindowOptions {
     int scale = 0;              // the picture's whole-number scale; 0: the largest that fits the desktop
     bool monitorShape = false;  // a PC monitor's 4:3 shape
     bool fullScreen = false;
+    std::function<void(bool monitorShape, bool fullScreen)> shapeChanged;
 };
 
 class WindowFrontEnd final : public FrontEnd {
