@@ -6,7 +6,8 @@
 #   within SECONDS COMMAND...        waits for a condition
 #   require_tools PACKAGES TOOL...   exits 77 (skipped) without one of the tools
 #   make_work_folder                 $work, removed with all started in it when the run ends
-#                                    (and XDG_DATA_HOME in it: the runs of games played)
+#                                    (and XDG_DATA_HOME in it: the runs of games played;
+#                                    XDG_CONFIG_HOME: the settings, none at first)
 #   start_private_tmux NAME [SET...] $tmux, the command of a tmux server of the run's own
 #   start_private_xvfb SIZE [N]      $xvfb_display and $xvfb_pid, an X server of the run's own
 #   stop_at_end PID...               a background server killed when the run ends
@@ -45,6 +46,7 @@ started_pids=()
 make_work_folder() {
     work=$(mktemp -d)
     export XDG_DATA_HOME=$work/data  # the games the checks play are kept there, not among the player's
+    export XDG_CONFIG_HOME=$work/config  # and the settings they read are theirs, none at first
     trap end_of_run EXIT
 }
 stop_at_end() {  # pid...

@@ -395,7 +395,7 @@ TEST(CommandLineTest, OptionsAndTheirValues) {
     EXPECT_FALSE(cast.headless);
     const auto problem = std::get<CommandLineError>(parseCommandLine({"--pace", "5"})).problem;
     EXPECT_EQ(problem, "--pace needs a whole number from 10 to 1000, not '5'");
-    EXPECT_EQ(std::get<CommandLine>(parseCommandLine({})).volumePercent, 100);
+    EXPECT_EQ(std::get<CommandLine>(parseCommandLine({})).volumePercent, std::nullopt);  // the settings decide
     EXPECT_EQ(std::get<CommandLine>(parseCommandLine({"--volume", "0"})).volumePercent, 0);
     const auto exported = std::get<CommandLine>(parseCommandLine({"--replay", "a.demo", "--export-wav", "a.wav", "--volume=40"}));
     EXPECT_EQ(exported.volumePercent, 40);

@@ -45,8 +45,8 @@ for option in $("$binary" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
     fi
 done
 
-# The installed page's FILES: each path but the font's and the player's runs folder (which
-# the game makes in the player's data folder) lies in the prefix and is there.
+# The installed page's FILES: each path but the font's, the player's runs folder and
+# settings file (which the game makes in the player's folders) lies in the prefix and is there.
 if (($# == 3)); then
     prefix=$(mktemp -d)
     trap 'rm -rf "$prefix"' EXIT
@@ -55,7 +55,7 @@ if (($# == 3)); then
         exit 1
     fi
     installed=$(find "$prefix" -name nova-gate.6)
-    named=$(sed -n '/^\.SH FILES/,/^\.SH /p' "$installed" | sed -n 's/^\.I //p' | sed 's/\\-/-/g' | grep -v -e '^/usr/share/unifont/' -e '^\$XDG_DATA_HOME/')
+    named=$(sed -n '/^\.SH FILES/,/^\.SH /p' "$installed" | sed -n 's/^\.I //p' | sed 's/\\-/-/g' | grep -v -e '^/usr/share/unifont/' -e '^\$XDG_DATA_HOME/' -e '^\$XDG_CONFIG_HOME/')
     for path in $named; do
         if [[ "$path" == "$prefix"/* ]] && [ -e "$path" ]; then
             echo "ok    FILES names ${path#"$prefix"/}, installed in the prefix"

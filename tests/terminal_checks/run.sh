@@ -2,7 +2,7 @@
 # Terminal checks: plays the real program in tmux, on private tmux servers, and checks
 # what the player sees and how the terminal is left on every way out: Ctrl-C, SIGTERM,
 # SIGHUP, Ctrl-Z and fg, a terminal too small, the pace with and without sound, a
-# recording cut short, a terminal whose terminfo carries padding.
+# recording cut short, a terminal whose terminfo carries padding, a settings file.
 # Needs tmux (exits 77, skipped, without it); no X, no sound server. Prints one line per
 # check and a closing count; exits non-zero when any check fails.
 #
@@ -674,6 +674,34 @@ check_pause_menu() {
         pass "its recording holds 8 and 4 for the arrows and replays"
     else
         fail "the recording holds digits for the arrows" "$(tr '\n' ' ' <"$demo" | head -c 300)"
+
+# The settings file: a broken one is told in one line once the game has given the terminal
+# back, naming the line and the key, and is left as it was; a sound one is followed (here
+# keep_runs, which the runs folder shows).
+check_settings_file() {
+    local config="$work/settings-config" label="a broken settings file is told in one line after the game"
+    local file="$work/settings-config/nova-gate/settings.toml" told
+    mkdir -p "$(dirname "$file")"
+    printf 'mute = true\nvolume = 250\n' >"$file"
+    cp "$file" "$work/settings.before"
+    play_short_game broken_settings env XDG_CONFIG_HOME="$config" "$binary" --speed 9 --mute
+    told=$("${tmux[@]}" capture-pane -p -J -t broken_settings |
+        grep -c -- "^nova-gate: $file line 2, key volume: wants a whole number from 0 to 100, not 250; playing on the defaults$")
+    if [ "$told" = 1 ] && cmp -s "$file" "$work/settings.before"; then
+        pass "$label, and left as it was"
+    else
+        fail "$label" "told $told times; $(screen_of broken_settings | grep -v '^$' | tail -3 | tr '\n' '|')"
+    fi
+    local data="$work/settings-data" kept
+    mkdir -p "$data/nova-gate/runs"
+    touch "$data/nova-gate/runs/2026-01-01T00-00-00.demo" "$data/nova-gate/runs/2026-01-02T00-00-00.demo"
+    printf 'keep_runs = 1\n' >"$file"
+    play_short_game kept_one env XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$data" "$binary" --speed 9 --mute
+    kept=$(find "$data/nova-gate/runs" -name '*.demo' -size +0 | wc -l)
+    if [ "$kept" = 1 ] && [ "$(find "$data/nova-gate/runs" -name '*.demo' | wc -l)" = 1 ]; then
+        pass "keep_runs = 1 keeps the game just played alone"
+    else
+        fail "keep_runs = 1 keeps the game just played alone" "$(ls "$data/nova-gate/runs" | tr '\n' ' ')"
     fi
 }
 
@@ -687,7 +715,7 @@ if ((${#checks[@]} == 0)); then
     for name in check_silent_pace check_play check_interrupts check_suspend check_small_terminal \
         check_recording check_other_signals check_refused_at_start check_suspend_and_resize check_pause_key \
         check_replay_controls check_instant_hold check_padded_terminal check_twenty_four_rows check_no_sound_told \
-        check_runs_kept check_pause_menu; do
+        check_runs_kept check_pause_menu check_settings_file; do
         [[ $left_out == *" $name "* ]] || checks+=("$name")
     done
 fi

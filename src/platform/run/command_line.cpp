@@ -51,18 +51,19 @@ std::variant<int, std::string> numberValue(const std::vector<std::string>& argum
 // --runs only lists: anything else asked for with it would be left undone.
 bool asksMoreThanTheList(const CommandLine& line) {
     return line.recordFile || line.replayFile || line.exportWav || line.exportCast || line.screenshot ||
-           line.speedKey != 0 || line.pacePercent != kStandardPace || line.frontEnd != FrontEndChoice::automatic ||
-           line.headless || line.trace || line.dump || line.mute || line.noHold || line.volumePercent != kFullVolume;
+           line.speedKey != 0 || line.pacePercent || line.frontEnd != FrontEndChoice::automatic || line.headless ||
+           line.trace || line.dump || line.mute || line.noHold || line.originalKeys || line.volumePercent;
 }
 
 std::optional<std::string> checkCombination(const CommandLine& line) {
     if (line.listRuns && asksMoreThanTheList(line)) return "--runs takes no other option";
     if (line.speedKey != 0 && line.replayFile) return "--speed is for play; a demo holds its own speed key";
-    if (line.pacePercent != kStandardPace && (line.headless || line.screenshot || line.exportWav || line.exportCast))
+    if (line.pacePercent && (line.headless || line.screenshot || line.exportWav || line.exportCast))
         return "--pace is for play and watching; runs without a terminal take no real time";
-    if (line.volumePercent != kFullVolume && ((line.headless && !line.exportWav) || line.screenshot || line.exportCast))
+    if (line.volumePercent && ((line.headless && !line.exportWav) || line.screenshot || line.exportCast))
         return "--volume is for play, watching and --export-wav; this run makes no sound";
     if (line.recordFile && line.replayFile) return "--record and --replay cannot be used together";
+    if (line.originalKeys && line.replayFile) return "--original-keys is for play; a demo holds its own keys";
     const bool headlessRun = line.headless || line.screenshot || line.exportWav || line.exportCast;
     if (line.frontEnd == FrontEndChoice::window && headlessRun) return "--window is for play and watching; this run has no screen";
     if (line.frontEnd == FrontEndChoice::terminal && headlessRun) return "--terminal is for play and watching; this run has no screen";
@@ -118,7 +119,11 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
             auto value = speed ? numberValue(arguments, i, argument, 1, 9)
                                : numberValue(arguments, i, argument, kFastestPace, kSlowestPace);
             if (const auto* problem = std::get_if<std::string>(&value)) return CommandLineError{*problem};
-            (speed ? line.speedKey : line.pacePercent) = std::get<int>(value);
+            if (speed) {
+                line.speedKey = std::get<int>(value);
+            } else {
+                line.pacePercent = std::get<int>(value);
+            }
             continue;
         }
         if (name == "--volume") {
@@ -132,6 +137,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
                      : name == "--dump"   ? &line.dump
                      : name == "--mute"   ? &line.mute
                      : name == "--no-hold" ? &line.noHold
+                     : name == "--original-keys" ? &line.originalKeys
                      : name == "--runs"   ? &line.listRuns
                      : name == "--help"   ? &line.help
                      : name == "--version" ? &line.version
@@ -149,7 +155,7 @@ std::string usageText() {
     return "Usage: nova-gate [--record FILE | --replay FILE [--headless [--trace] [--dump]]\n"
            "                 [--export-wav OUT.wav | --export-cast OUT.cast]] [--speed N]\n"
            "                 [--pace PERCENT] [--volume PERCENT] [--no-hold] [--mute]\n"
-           "                 [--window | --terminal]\n"
+           "                 [--original-keys] [--window | --terminal]\n"
            "       nova-gate --replay FILE --screenshot POLL OUT.png\n"
            "       nova-gate --runs\n"
            "\n"
@@ -164,7 +170,7 @@ std::string usageText() {
            "  --runs                 list the runs kept: every game played is kept as a demo\n"
            "                         in $XDG_DATA_HOME/nova-gate/runs (by default\n"
            "                         ~/.local/share/nova-gate/runs), the newest " +
-           std::to_string(kDefaultKeptRuns) + "\n"
+           std::to_string(kDefaultKeptRuns) + " (or keep_runs)\n"
            "  --headless             with --replay: no terminal, no sound, no waiting;\n"
            "                         write the final screen to standard output\n"
            "  --trace                with --headless: also write one line per event\n"
@@ -192,6 +198,8 @@ std::string usageText() {
            "                         0 is silence, at the same pace); with --export-wav,\n"
            "                         the file's level\n"
            "  --mute                 play or watch without sound\n"
+           "  --original-keys        play with the game's own keys only: the arrow keys do\n"
+           "                         not steer\n"
            "  --window               play or watch in a window of its own: the PC's text\n"
            "                         screen pixel for pixel (Alt+Enter: full screen; Alt+M:\n"
            "                         a PC monitor's 4:3 shape; Print Screen: a PNG picture\n"
@@ -199,6 +207,12 @@ std::string usageText() {
            "  --terminal             play or watch in the terminal, even with a display\n"
            "  --help                 show this help\n"
            "  --version              show the version\n"
+           "\n"
+           "Settings: $XDG_CONFIG_HOME/nova-gate/settings.toml (by default\n"
+           "~/.config/nova-gate/settings.toml) keeps pace, volume, mute, arrow_keys,\n"
+           "instant_hold_ms, keep_runs, window_scale, monitor_shape and full_screen for\n"
+           "play and watching (see man 6 nova-gate); the options above win for one run, and\n"
+           "the pause menu's changes are written there.\n"
            "\n"
            "Speed: on today's machines key 1 is the speed meant for play; the higher keys\n"
            "are for period machines or for experts (at 9 a game can be over in a second).\n"

@@ -9,12 +9,9 @@
 
 #include "console/volume.h"
 #include "platform/pixels/screenshot.h"
+#include "platform/settings/settings.h"
 
 namespace nova {
-
-inline constexpr int kStandardPace = 100;
-inline constexpr int kSlowestPace = 1000;  // ten times as slow
-inline constexpr int kFastestPace = 10;    // ten times as fast
 
 // Where a person plays or watches: the terminal the program runs in, or a window of its own.
 // Chosen by itself, the terminal when there is one, else the window when there is a display.
@@ -27,14 +24,16 @@ struct CommandLine {
     std::optional<std::string> exportCast;  // write the replay as a terminal recording there
     std::optional<ScreenshotRequest> screenshot;
     int speedKey = 0;           // 1-9: answers the title screen's question; 0: the player does
-    int pacePercent = kStandardPace;  // the real length of a pause step, in percent of the standard
-    int volumePercent = kFullVolume;  // the sound's level, in percent of the game's own
+    // Given, these win over the settings file for this run (live_options.h).
+    std::optional<int> pacePercent;    // the real length of a pause step, in percent of the standard
+    std::optional<int> volumePercent;  // the sound's level, in percent of the game's own
     FrontEndChoice frontEnd = FrontEndChoice::automatic;
     bool headless = false;
     bool trace = false;
     bool dump = false;
     bool mute = false;
     bool noHold = false;  // pictures drawn and wiped at once stay unseen, as on the PC
+    bool originalKeys = false;  // the arrow keys do not steer, whatever the settings say
     bool listRuns = false;  // list the runs kept in the runs folder
     bool help = false;
     bool version = false;

@@ -20,6 +20,9 @@
 #include "platform/run/command_line.h"
 #include "platform/run/live_options.h"
 #include "platform/seam/module_seam.h"
+#include "platform/settings/kept_settings.h"
+#include "platform/settings/settings.h"
+#include "platform/settings/settings_file.h"
 #include "platform/terminal/terminal.h"
 #ifdef NOVA_HAVE_SDL2
 #include "platform/window/window.h"
@@ -35,17 +38,23 @@ int fail(std::string& problem, std::string reason) {
 }
 
 // What a front-end needs to be chosen: why it cannot be had here (nothing when it can),
-// and how it is made.
+// and how it is made, with the settings that are its own (and kept as it changes them).
 struct FrontEndKind {
     FrontEndChoice name;  // as the command line asks for it
     std::optional<std::string> (*unavailableReason)();
-    std::unique_ptr<FrontEnd> (*make)();
+    std::unique_ptr<FrontEnd> (*make)(KeptSettings&);
 };
 
-template <typename Device>
-std::unique_ptr<FrontEnd> make() {
-    return std::make_unique<Device>();
+std::unique_ptr<FrontEnd> makeTerminal(KeptSettings&) { return std::make_unique<TerminalFrontEnd>(); }
+
+#ifdef NOVA_HAVE_SDL2
+std::unique_ptr<FrontEnd> makeWindow(KeptSettings& kept) {
+    const Settings& settings = kept.settings();
+    return std::make_unique<WindowFrontEnd>(WindowOptions{
+        settings.windowScale, settings.monitorShape, settings.fullScreen,
+        [&kept](bool monitorShape, bool fullScreen) { kept.keepWindowShape(monitorShape, fullScreen); }});
 }
+#endif
 
 #ifndef NOVA_HAVE_SDL2
 std::optional<std::string> noWindowBuilt() { return "this build of the game has no window (SDL2 was missing)"; }
@@ -54,9 +63,9 @@ std::optional<std::string> noWindowBuilt() { return "this build of the game has 
 // The front-ends, in the order an automatic choice tries them. A new front-end is a wing
 // of its own, a line here and its lines in the build.
 constexpr FrontEndKind kFrontEnds[] = {
-    {FrontEndChoice::terminal, &TerminalFrontEnd::unavailableReason, &make<TerminalFrontEnd>},
+    {FrontEndChoice::terminal, &TerminalFrontEnd::unavailableReason, &makeTerminal},
 #ifdef NOVA_HAVE_SDL2
-    {FrontEndChoice::window, &WindowFrontEnd::unavailableReason, &make<WindowFrontEnd>},
+    {FrontEndChoice::window, &WindowFrontEnd::unavailableReason, &makeWindow},
 #else
     {FrontEndChoice::window, &noWindowBuilt, nullptr},
 #endif
@@ -65,12 +74,12 @@ constexpr FrontEndKind kFrontEnds[] = {
 // The front-end the player asked for; by itself, the first that can be had: the terminal
 // the program runs in, or a window when it was started without one (from a desktop's
 // menu, say). When none can, every reason why.
-std::variant<std::unique_ptr<FrontEnd>, std::string> chooseFrontEnd(FrontEndChoice choice) {
+std::variant<std::unique_ptr<FrontEnd>, std::string> chooseFrontEnd(FrontEndChoice choice, KeptSettings& kept) {
     std::string reasons;
     for (const FrontEndKind& kind : kFrontEnds) {
         if (choice != FrontEndChoice::automatic && choice != kind.name) continue;
         const auto reason = kind.unavailableReason();
-        if (!reason) return kind.make();
+        if (!reason) return kind.make(kept);
         if (choice != FrontEndChoice::automatic) return *reason;
         reasons += (reasons.empty() ? "" : ", and ") + *reason;
     }
@@ -121,9 +130,10 @@ void finishKeptRun(KeptRun& kept, const std::optional<std::string>& recordFile) 
     if (!kept.notKept.empty()) std::fprintf(stderr, "nova-gate: this run was not kept: %s\n", kept.notKept.c_str());
 }
 
-// The run's exit status; a problem that ends it goes to `problem`.
-int playLive(const CommandLine& line, const DemoScript* demo, std::string& problem) {
-    auto chosen = chooseFrontEnd(line.frontEnd);
+// The run's exit status, on the settings kept; a problem that ends it goes to `problem`.
+int playLive(const CommandLine& line, const DemoScript* demo, KeptSettings& keptSettings, std::string& problem) {
+    const Settings& settings = keptSettings.settings();
+    auto chosen = chooseFrontEnd(line.frontEnd, keptSettings);
     if (auto* reason = std::get_if<std::string>(&chosen)) return fail(problem, std::move(*reason));
     auto frontEnd = std::get<std::unique_ptr<FrontEnd>>(std::move(chosen));
     std::unique_ptr<Recording> recording;
@@ -132,14 +142,29 @@ int playLive(const CommandLine& line, const DemoScript* demo, std::string& probl
         if (auto* reason = std::get_if<std::string>(&opened)) return fail(problem, std::move(*reason));
         recording = std::get<std::unique_ptr<Recording>>(std::move(opened));
     }
-    if (demo != nullptr) return runLive(*frontEnd, liveOptionsFor(line, recording.get(), demo, openSdlAudio));
+    if (demo != nullptr) {
+        auto options = liveOptionsFor(settings, line, recording.get(), demo, openSdlAudio);
+        keptSettings.listen(options);
+        return runLive(*frontEnd, options);
+    }
     KeptRun kept = keepRun(recording == nullptr);
-    auto options = liveOptionsFor(line, recording ? recording.get() : kept.recording.get(), nullptr, openSdlAudio);
+    auto options = liveOptionsFor(settings, line, recording ? recording.get() : kept.recording.get(), nullptr, openSdlAudio);
     options.recordingOnlyKept = recording == nullptr;
+    keptSettings.listen(options);
     const int status = runLive(*frontEnd, options);
     if (status != kProblemStatus) finishKeptRun(kept, line.recordFile);
     if (kept.file) forgetEmptyRun(*kept.file);
-    if (kept.folder) keepNewest(*kept.folder, kDefaultKeptRuns);
+    if (kept.folder) keepNewest(*kept.folder, static_cast<std::size_t>(settings.keptRuns));
+    return status;
+}
+
+// The run's exit status; a problem that ends it goes to `problem`.
+int playLive(const CommandLine& line, const DemoScript* demo, std::string& problem) {
+    KeptSettings kept(settingsFile());
+    const int status = playLive(line, demo, kept, problem);
+    // Once the front-end has given the screen back, where the line stays to be read.
+    if (kept.broken()) std::fprintf(stderr, "nova-gate: %s\n", kept.broken()->c_str());
+    if (auto reason = kept.notSaved()) std::fprintf(stderr, "nova-gate: the settings were not saved: %s\n", reason->c_str());
     return status;
 }
 

@@ -49,7 +49,8 @@ std::variant<std::vector<std::unique_ptr<nova::FileSink>>, std::string> openFile
     if (line.exportWav) {
         const auto writers = nova::loadFileWriters();
         if (const auto* problem = std::get_if<std::string>(&writers)) return *problem;
-        auto opened = nova::WavSink::open(*line.exportWav, std::get<nova::FileWriters>(writers), line.volumePercent);
+        auto opened = nova::WavSink::open(*line.exportWav, std::get<nova::FileWriters>(writers),
+                                             line.volumePercent.value_or(nova::kFullVolume));
         if (auto* problem = std::get_if<std::string>(&opened)) return std::move(*problem);
         sinks.push_back(std::get<std::unique_ptr<nova::WavSink>>(std::move(opened)));
     }

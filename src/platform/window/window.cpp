@@ -143,6 +143,7 @@ struct WindowFrontEnd::Window {
     bool anyBlinking = false;
     bool redraw = true;  // nothing drawn yet, or the window was uncovered or resized
     bool monitorShape = false;  // 4:3, as a PC's monitor showed the 720 x 400 picture
+    WindowOptions opening;      // the scale and the full screen it opens at, and whom to tell of changes
 
     FrontEndInput pending;
     bool displaySpoke = true;  // the display may have more events than `pending` holds
@@ -151,7 +152,8 @@ struct WindowFrontEnd::Window {
     std::string notice;
     std::chrono::nanoseconds noticeUntil{};
 
-    explicit Window(Cp437Font loaded) : font(std::move(loaded)) {}
+    Window(Cp437Font loaded, const WindowOptions& options)
+        : font(std::move(loaded)), monitorShape(options.monitorShape), opening(options) {}
     ~Window() { finish(); }
 
     std::optional<std::string> start();
@@ -179,6 +181,7 @@ private:
     void savePicture();
     void updateTitle();
     int initialScale() const;
+    int pictureHeight() const { return monitorShape ? kMonitorHeight : kScreenHeight; }
     void showIcon();
 };
 
@@ -202,9 +205,10 @@ std::optional<std::string> WindowFrontEnd::Window::start() {
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return sdlProblem("cannot open a window on " + displayNames());
     videoStarted = true;
-    const int scale = initialScale();
+    const int scale = opening.scale > 0 ? opening.scale : initialScale();
+    const Uint32 fullScreen = opening.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
-                              kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+                              pictureHeight() * scale, SDL_WINDOW_RESIZABLE | fullScreen);
     if (window == nullptr) return sdlProblem("cannot create a window");
     SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
     showIcon();
@@ -263,7 +267,7 @@ int WindowFrontEnd::Window::initialScale() const {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
     const int across = static_cast<int>(usable.w * kDesktopShare) / kScreenWidth;
-    const int down = static_cast<int>(usable.h * kDesktopShare) / kScreenHeight;
+    const int down = static_cast<int>(usable.h * kDesktopShare) / pictureHeight();
     return std::max(1, std::min(across, down));
 }
 
@@ -302,7 +306,7 @@ bool WindowFrontEnd::Window::takeScreen() {
             palette[i] = SDL_MapRGB(screen->format, static_cast<Uint8>(kVgaPalette[i].red),
                                     static_cast<Uint8>(kVgaPalette[i].green), static_cast<Uint8>(kVgaPalette[i].blue));
     }
-    const int height = monitorShape ? kMonitorHeight : kScreenHeight;
+    const int height = pictureHeight();
     const int scale = std::max(1, std::min(screen->w / kScreenWidth, screen->h / height));
     place = {(screen->w - kScreenWidth * scale) / 2, (screen->h - height * scale) / 2, kScreenWidth * scale,
              height * scale};
@@ -400,13 +404,17 @@ void WindowFrontEnd::Window::obey(WindowAction action) {
             const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
             SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             redraw = true;
+            if (opening.shapeChanged) opening.shapeChanged(monitorShape, !full);
             break;
         }
-        case WindowAction::toggleMonitorShape:
+        case WindowAction::toggleMonitorShape: {
             monitorShape = !monitorShape;
             screen = nullptr;  // a new place for the picture
             redraw = true;
+            const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            if (opening.shapeChanged) opening.shapeChanged(monitorShape, full);
             break;
+        }
         case WindowAction::screenshot: savePicture(); break;
     }
 }
@@ -512,7 +520,7 @@ std::optional<std::string> WindowFrontEnd::unavailableReason() {
     return "there is no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
 }
 
-WindowFrontEnd::WindowFrontEnd() = default;
+WindowFrontEnd::WindowFrontEnd(WindowOptions options) : options_(options) {}
 WindowFrontEnd::~WindowFrontEnd() = default;
 
 std::optional<std::string> WindowFrontEnd::open() {
@@ -520,7 +528,7 @@ std::optional<std::string> WindowFrontEnd::open() {
     if (auto reason = unavailableReason()) return reason;
     auto font = loadCp437Font();
     if (const auto* problem = std::get_if<FontError>(&font)) return problem->problem;
-    auto window = std::make_unique<Window>(std::get<Cp437Font>(std::move(font)));
+    auto window = std::make_unique<Window>(std::get<Cp437Font>(std::move(font)), options_);
     if (auto problem = window->start()) return problem;
     window_ = std::move(window);
     return std::nullopt;

@@ -5,6 +5,7 @@
 // the picture changed.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,12 +14,21 @@
 
 namespace nova {
 
+// How the window opens (the player's settings); the keys change the shape and the full
+// screen afterwards, and say so, so that the change can be kept.
+struct WindowOptions {
+    int scale = 0;              // the picture's whole-number scale; 0: the largest that fits the desktop
+    bool monitorShape = false;  // a PC monitor's 4:3 shape
+    bool fullScreen = false;
+    std::function<void(bool monitorShape, bool fullScreen)> shapeChanged;
+};
+
 class WindowFrontEnd final : public FrontEnd {
 public:
     // Why no window can be opened here (no display to open it on), or nothing when it may.
     static std::optional<std::string> unavailableReason();
 
-    WindowFrontEnd();
+    explicit WindowFrontEnd(WindowOptions options = {});
     ~WindowFrontEnd() override;  // closes the window if close() was not called
     WindowFrontEnd(const WindowFrontEnd&) = delete;
     WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
@@ -38,6 +48,7 @@ public:
 
 private:
     struct Window;  // SDL's window, its picture and what it shows
+    WindowOptions options_;
     std::unique_ptr<Window> window_;
 };
 
