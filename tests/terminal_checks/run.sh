@@ -674,6 +674,8 @@ check_pause_menu() {
         pass "its recording holds 8 and 4 for the arrows and replays"
     else
         fail "the recording holds digits for the arrows" "$(tr '\n' ' ' <"$demo" | head -c 300)"
+    fi
+}
 
 # The settings file: a broken one is told in one line once the game has given the terminal
 # back, naming the line and the key, and is left as it was; a sound one is followed (here
