@@ -650,7 +650,7 @@ check_runs_kept() {
 # The arrow keys in flight, the pause menu from F1 with the keys of the screen on show, and
 # its Quit: the game ends as played and its recording holds digits for the arrows.
 check_pause_menu() {
-    local name=menu demo="$work/menu.demo"
+    local name=menu demo="$work/arrows.demo"
     open_window "$name" 80 25
     start_game "$name" "$binary" --record "$demo" --mute
     within 10 shows "$name" "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t "$name" 1
@@ -665,8 +665,22 @@ check_pause_menu() {
     else
         fail "F1 opens the pause menu" "$(screen_of "$name" | sed -n 4,21p | tr '\n' '|')"
     fi
-    "${tmux[@]}" send-keys -t "$name" Up Enter  # Quit, the last item
+    "${tmux[@]}" send-keys -t "$name" Down Down Left Down Down Enter  # the volume down a step, then Quit
     check_way_out "Quit in the pause menu" "$name" 0
+    local settings="$work/.config/nova-gate/settings.toml"  # the window's HOME; no XDG_CONFIG_HOME there
+    if grep -qx 'volume = 90' "$settings" 2>/dev/null && ! grep -q mute "$settings"; then
+        pass "the menu's volume is kept in settings.toml, and the --mute of the command line is not"
+    else
+        fail "the menu's volume is kept in settings.toml" "$(tr '\n' '|' <"$settings" 2>&1)"
+    fi
+    start_game "$name" "$binary" --speed 1 --mute
+    if within 5 shows "$name" "SPACE LIFE:" && "${tmux[@]}" send-keys -t "$name" C-p && within 2 shows "$name" "< 90 % >"; then
+        pass "the next game's menu starts at the volume kept"
+    else
+        fail "the next game's menu starts at the volume kept" "$(screen_of "$name" | sed -n 6,12p | tr '\n' '|')"
+    fi
+    "${tmux[@]}" send-keys -t "$name" q
+    check_way_out "Q in the pause menu" "$name" 0
     local keys
     keys=$(grep -v '^#' "$demo" 2>/dev/null | tr ' +' '\n\n')
     if grep -qx 8 <<<"$keys" && grep -qx 4 <<<"$keys" && ! grep -qE 'UP|LEFT' <<<"$keys" &&
