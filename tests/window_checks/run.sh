@@ -118,6 +118,19 @@ else
     fail "the title stayed after the speed key"
 fi
 
+# Esc opens the pause menu (its status in the title) and closes it; in flight an arrow is
+# the keypad's digit.
+title_paused() { xdotool getwindowname "$window" | grep -q PAUSED; }
+if xdotool key --window "$window" Escape && within 3 title_paused && xdotool key --window "$window" Escape &&
+    within 3 eval '! title_paused'; then
+    pass "Esc opens the pause menu and closes it again"
+else
+    fail "Esc and the pause menu: the title was '$(xdotool getwindowname "$window")'"
+fi
+sleep 0.3
+xdotool key --window "$window" Up
+sleep 0.3
+
 # Whether a demo ends with its cut (the run was ended in the middle) and replays.
 cut_and_replays() {  # demo
     tr -s ' \n' '\n\n' <"$1" | tail -n 1 | grep -qx 'CUT:[0-9]*' && "$binary" --replay "$1" --headless >/dev/null
@@ -131,8 +144,8 @@ if within 5 test -s "$work/run.status"; then
     # The presses among the demo's tokens (a poll's presses are joined by +).
     presses() { tr ' +' '\n\n' <"$work/run.demo" | grep -cx "$1"; }
     if [ "$status" = 0 ] && [ ! -s "$work/err" ] && cut_and_replays "$work/run.demo" && [ "$(presses 1)" = 1 ] &&
-        [ "$(presses 8)" = 2 ] && [ "$(presses 4)" = 1 ]; then
-        pass "closing the window ends the game with status 0, the shell going on; the demo (speed key, keypad steering) is cut there and replays"
+        [ "$(presses 8)" = 3 ] && [ "$(presses 4)" = 1 ]; then
+        pass "closing the window ends the game with status 0, the shell going on; the demo (speed key, keypad and arrow steering) is cut there and replays"
     else
         fail "after closing: status $status, '$(cat "$work/err")', demo: $(tr '\n' ' ' <"$work/run.demo" | cut -c1-200)"
     fi
