@@ -102,4 +102,19 @@ std::variant<FileWriters, std::string> loadFileWriters(const std::optional<std::
     return writers;
 }
 
+std::variant<VideoWriters, std::string> loadVideoWriters(const std::optional<std::filesystem::path>& folder) {
+    const std::string cannot = "cannot load the part of the game that writes videos: ";
+    const auto loaded = loadModule(modulePlaces(folder, "nova-gate-video.so"));
+    if (const auto* problem = std::get_if<std::string>(&loaded)) return cannot + *problem;
+    const auto& module = std::get<LoadedModule>(loaded);
+    VideoWriters writers;
+    for (const auto& problem : {findEntry(module, "nova_video_open", writers.open),
+                                findEntry(module, "nova_video_picture", writers.picture),
+                                findEntry(module, "nova_video_sound", writers.sound),
+                                findEntry(module, "nova_video_close", writers.close)}) {
+        if (problem) return cannot + *problem;
+    }
+    return writers;
+}
+
 }  // namespace nova

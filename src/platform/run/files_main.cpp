@@ -12,13 +12,8 @@
 
 namespace {
 
+using nova::seam::failWith;
 using nova::seam::guarded;
-using nova::seam::writeMessage;
-
-int failWith(char* message, std::size_t size, std::string_view problem) {
-    writeMessage(message, size, problem);
-    return nova_failed;
-}
 
 // The system's reason when it gave one, else the library's.
 const char* reasonOf(const char* libraryReason) { return errno != 0 ? std::strerror(errno) : libraryReason; }

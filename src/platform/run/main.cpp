@@ -1,6 +1,7 @@
 // Wing run/: the program and the modules' entry points, the command line, the choice of front-end.
 // Entry point: reads the command line and wires a front-end to the game.
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -18,6 +19,7 @@
 #include "platform/demo/headless.h"
 #include "platform/demo/runs_folder.h"
 #include "platform/export/cast_sink.h"
+#include "platform/export/video_sink.h"
 #include "platform/export/wav_sink.h"
 #include "platform/pixels/screenshot.h"
 #include "platform/run/command_line.h"
@@ -46,13 +48,22 @@ int finish(nova::CheckedOutput& out, int status) {
 // cannot be.
 std::variant<std::vector<std::unique_ptr<nova::FileSink>>, std::string> openFileSinks(const nova::CommandLine& line) {
     std::vector<std::unique_ptr<nova::FileSink>> sinks;
+    const int volume = line.volumePercent.value_or(nova::kFullVolume);
     if (line.exportWav) {
         const auto writers = nova::loadFileWriters();
         if (const auto* problem = std::get_if<std::string>(&writers)) return *problem;
-        auto opened = nova::WavSink::open(*line.exportWav, std::get<nova::FileWriters>(writers),
-                                             line.volumePercent.value_or(nova::kFullVolume));
+        auto opened = nova::WavSink::open(*line.exportWav, std::get<nova::FileWriters>(writers), volume);
         if (auto* problem = std::get_if<std::string>(&opened)) return std::move(*problem);
         sinks.push_back(std::get<std::unique_ptr<nova::WavSink>>(std::move(opened)));
+    }
+    if (line.exportVideo) {
+        const auto writers = nova::loadVideoWriters();
+        if (const auto* problem = std::get_if<std::string>(&writers)) return *problem;
+        const nova::VideoRequest request{*line.exportVideo, line.videoScale.value_or(nova::kDefaultVideoScale),
+                                         !line.noHold, volume, ::isatty(STDERR_FILENO) == 1};
+        auto opened = nova::VideoSink::open(request, std::get<nova::VideoWriters>(writers));
+        if (auto* problem = std::get_if<std::string>(&opened)) return std::move(*problem);
+        sinks.push_back(std::get<std::unique_ptr<nova::VideoSink>>(std::move(opened)));
     }
     if (line.exportCast) {
         auto opened = nova::CastSink::open(*line.exportCast, nova::castTitle(*line.replayFile), !line.noHold);
@@ -135,7 +146,8 @@ int main(int argc, char** argv) {
         return finish(out, nova::kPlayedStatus);
     }
     if (line.listRuns) return listRuns();
-    if (!line.screenshot && !line.headless && !line.exportWav && !line.exportCast) return playLive(argc, argv);
+    if (!line.screenshot && !line.headless && !line.exportWav && !line.exportCast && !line.exportVideo)
+        return playLive(argc, argv);
 
     // Every run without a person needs a demo (parseCommandLine makes sure): a file, or a kept run.
     auto file = nova::replayFileFor(*line.replayFile);
