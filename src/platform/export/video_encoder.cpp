@@ -101,9 +101,9 @@ struct VideoEncoder::Parts {
         avformat_free_context(format);
     }
 
-    // The library's failure as a line: the system's reason when a write failed.
+    // The library's failure as a line: the system's reason alone when a write failed.
     std::string problem(const char* doing, int error) const {
-        return std::string(doing) + ": " + (systemProblem.empty() ? libraryReason(error) : systemProblem);
+        return systemProblem.empty() ? std::string(doing) + ": " + libraryReason(error) : systemProblem;
     }
 
     std::optional<std::string> encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
@@ -259,22 +259,22 @@ AVFrame* makeSoundFrame(const AVCodecContext* audio) {
 }  // namespace
 
 std::optional<std::string> VideoEncoder::Parts::encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame) {
-    if (const int error = avcodec_send_frame(codec, frame); error < 0) return problem("encoding failed", error);
+    if (const int error = avcodec_send_frame(codec, frame); error < 0) return problem("the encoder failed", error);
     for (;;) {
         const int received = avcodec_receive_packet(codec, packet);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return std::nullopt;
-        if (received < 0) return problem("encoding failed", received);
+        if (received < 0) return problem("the encoder failed", received);
         // A picture stands until the next; the last one a frame, which ends the video where asked.
         if (packet->duration == 0 && codec == video) packet->duration = 1;
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
-        if (const int error = av_interleaved_write_frame(format, packet); error < 0) return problem("writing failed", error);
+        if (const int error = av_interleaved_write_frame(format, packet); error < 0) return problem("the container was not written", error);
     }
 }
 
 // The first `count` samples waiting, as one frame of sound (the rest of it silent).
 std::optional<std::string> VideoEncoder::Parts::encodeSound(int count) {
-    if (const int error = av_frame_make_writable(soundFrame); error < 0) return problem("encoding failed", error);
+    if (const int error = av_frame_make_writable(soundFrame); error < 0) return problem("the encoder failed", error);
     const int size = audio->frame_size;
     if (audio->sample_fmt == AV_SAMPLE_FMT_S16) {
         auto* out = reinterpret_cast<std::int16_t*>(soundFrame->data[0]);
@@ -332,7 +332,7 @@ std::variant<std::unique_ptr<VideoEncoder>, std::string> VideoEncoder::open(int 
     if (p.videoStream == nullptr || p.audioStream == nullptr || p.scaler == nullptr || p.picture == nullptr ||
         p.soundFrame == nullptr || p.packet == nullptr)
         return noMemory;
-    if (const int error = avformat_write_header(p.format, nullptr); error < 0) return p.problem("writing failed", error);
+    if (const int error = avformat_write_header(p.format, nullptr); error < 0) return p.problem("the container was not written", error);
     p.headerWritten = true;
     return std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(parts)));
 }
@@ -343,7 +343,7 @@ VideoEncoder::~VideoEncoder() = default;
 
 std::optional<std::string> VideoEncoder::picture(std::int64_t frame, const std::uint32_t* rgbaPixels) {
     Parts& p = *parts_;
-    if (const int error = av_frame_make_writable(p.picture); error < 0) return p.problem("encoding failed", error);
+    if (const int error = av_frame_make_writable(p.picture); error < 0) return p.problem("the encoder failed", error);
     const std::array<const std::uint8_t*, 1> source = {reinterpret_cast<const std::uint8_t*>(rgbaPixels)};
     const std::array<int, 1> sourceStride = {p.shape.width * 4};
     sws_scale(p.scaler, source.data(), sourceStride.data(), 0, p.shape.height, p.picture->data, p.picture->linesize);
@@ -368,9 +368,9 @@ std::optional<std::string> VideoEncoder::finish() {
     }
     if (auto problem = p.encode(p.video, p.videoStream, nullptr)) return problem;
     if (auto problem = p.encode(p.audio, p.audioStream, nullptr)) return problem;
-    if (const int error = av_write_trailer(p.format); error < 0) return p.problem("writing failed", error);
+    if (const int error = av_write_trailer(p.format); error < 0) return p.problem("the container was not written", error);
     avio_flush(p.io);
-    if (p.io->error < 0) return p.problem("writing failed", p.io->error);
+    if (p.io->error < 0) return p.problem("the container was not written", p.io->error);
     return std::nullopt;
 }
 
