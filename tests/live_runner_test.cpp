@@ -172,6 +172,31 @@ TEST(LiveRunnerTest, ThePauseControlHoldsTheGameAndStaysOutOfTheDemo) {
     fs::remove(path);
 }
 
+// A pad's buttons type the keys of the screen on show, and the demo holds the keys: Up on
+// the title types nothing, Back is speed 9, and Up in the meteor field is the keypad's 8.
+TEST(LiveRunnerTest, PadButtonsAreRecordedAsTheKeysTheScreenReads) {
+    const fs::path path = scratchFile("pad.demo");
+    auto recording = std::get<std::unique_ptr<Recording>>(Recording::open(path));
+    ScriptedFrontEnd frontEnd;
+    const auto pad = [](PadButton button) {
+        FrontEndInput input;
+        input.padPresses = {button};
+        return input;
+    };
+    FrontEndInput interrupt;
+    interrupt.interruptSignal = SIGINT;
+    frontEnd.script = {{}, pad(PadButton::up), pad(PadButton::back)};
+    for (int step = 0; step < 40; ++step) frontEnd.script.push_back(pad(PadButton::up));
+    frontEnd.script.push_back(interrupt);
+    EXPECT_EQ(runLive(frontEnd, optionsFor(recording.get(), nullptr)), 128 + SIGINT);
+    const std::string demo = contentOf(path);
+    const auto speed = demo.find(" 9");
+    ASSERT_NE(speed, std::string::npos) << demo;
+    EXPECT_GT(demo.find(" 8"), speed) << demo;
+    EXPECT_NE(demo.find(" 8", speed), std::string::npos) << demo;
+    fs::remove(path);
+}
+
 TEST(LiveRunnerTest, AFailedStartLeavesAnOldDemoAndRemovesANewFile) {
     const fs::path old = scratchFile("old.demo");
     std::ofstream(old) << "@11 . 9\n";

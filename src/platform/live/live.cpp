@@ -20,6 +20,7 @@
 #include "platform/demo/headless.h"
 #include "platform/demo/recording.h"
 #include "platform/demo/replay_controls.h"
+#include "platform/live/pad_keys.h"
 #include "platform/live/paced_time.h"
 #include "platform/live/real_clock.h"
 #include "platform/live/replay_viewer.h"
@@ -160,6 +161,7 @@ private:
     std::uint64_t pauseOrPollRevision_ = ~0ULL;  // the console's revision at the last of them
     std::optional<RunEnd> endAsked_;  // by the person, taking effect at the next pause or poll
     bool pauseAsked_ = false;
+    Phase phase_ = Phase::title;  // on show: a pad's buttons type the keys it reads
     std::uint64_t presentedRevision_ = ~0ULL;
     int pollsSincePresent_ = 0;
 };
@@ -168,7 +170,7 @@ RunEnd LiveRun::play() {
     GameState game;
     RunEnd end{EndReason::quit};
     try {
-        playGame(game, services_);
+        playGame(game, services_, [this](Phase phase) { phase_ = phase; });
     } catch (const RunEnd& stop) {  // the one way out of the phases; see run_end.h
         end = stop;
     }
@@ -295,6 +297,7 @@ void LiveRun::takeInput() {
         for (const KeyPress& key : input.presses) obey(viewerRequest(key));
     } else {
         typed_.insert(typed_.end(), input.presses.begin(), input.presses.end());
+        for (const KeyPress& key : padKeys(phase_, input.padPresses)) typed_.push_back(key);
     }
     for (const Control control : input.controls) {
         if (control == Control::pause) pauseAtPauseOrPoll();
