@@ -171,9 +171,10 @@ fi
 
 # A pad: SDL's virtual controller, played by the program's test hook (NOVA_GATE_TEST_PAD,
 # steps in milliseconds from the window's opening). A answers the title (speed 1); the
-# stick held up steers the ship, again and again as a held key does; the d-pad's Left once.
-# The title tells of the pad plugged in and pulled out; the demo holds the keys typed.
-pad_steps="300:plug 1000:a=1 1100:a=0 2000:lefty=-32767 3500:lefty=0 4000:dpleft=1 4100:dpleft=0 5000:unplug"
+# stick held up steers the ship, again and again as a held key does (not for long: at the
+# top the meteors soon end the game); the d-pad's Left once. The title tells of the pad
+# plugged in and pulled out; the demo holds the keys typed.
+pad_steps="300:plug 1000:a=1 1100:a=0 2000:lefty=-32767 2700:lefty=0 3000:dpleft=1 3100:dpleft=0 3500:unplug"
 (NOVA_GATE_TEST_PAD=$pad_steps "$binary" --window --record "$work/pad.demo" </dev/null >/dev/null 2>"$work/pad.err"
     echo $? >"$work/pad.status") &
 window=$(within 10 xdotool search --sync --onlyvisible --name '^NOVA-GATE' 2>/dev/null | head -n 1)
@@ -188,21 +189,22 @@ fi
 within 5 test -s "$work/pad.status" && game=""
 # The keys of the demo's polls, one a line.
 keys_of() { grep -v '^#' "$1" | tr ' +' '\n\n' | grep -vE '^(@.*|\.[0-9]*|WAIT:.*|CUT:.*|)$'; }
-# The rows of the playfield where the ship stood at any pause of the demo's replay.
-ship_rows() {
+# The highest row of the playfield the ship reached at any pause of the demo's replay.
+ship_top() {
     "$binary" --replay "$1" --headless --dump | python3 -c '
 import sys
 lines = sys.stdin.read().split("\n")
 rows = {r for i, line in enumerate(lines) if line == "screen" for r in range(1, 26) if "\u2584\u2591\u2584" in lines[i + r][10:36]}
-print(" ".join(str(r) for r in sorted(rows)))'
+print(min(rows, default="none"))'
 }
 keys=$(keys_of "$work/pad.demo" | sort | uniq -c | awk '{print $2 "x" $1}' | tr '\n' ' ')
 if [ "$(cat "$work/pad.status")" = 0 ] && [ "$(keys_of "$work/pad.demo" | head -n 1)" = 1 ] &&
-    [ "$(keys_of "$work/pad.demo" | grep -vcE '^[148]$')" = 0 ] && (($(keys_of "$work/pad.demo" | grep -c '^8$') >= 10)) &&
-    [ "$(keys_of "$work/pad.demo" | grep -c '^4$')" = 1 ] && [[ " $(ship_rows "$work/pad.demo") " == *" 4 "* ]]; then
-    pass "the pad answers the title with a digit and steers the ship to the top; the demo holds the keys 1, 8 and 4"
+    [ "$(keys_of "$work/pad.demo" | grep -vcE '^[148]$')" = 0 ] && (($(keys_of "$work/pad.demo" | grep -c '^8$') >= 4)) &&
+    [ "$(keys_of "$work/pad.demo" | grep -c '^4$')" = 1 ] && top=$(ship_top "$work/pad.demo") &&
+    [[ "$top" =~ ^[0-9]+$ ]] && ((top < 18)); then
+    pass "the pad answers the title with a digit and steers the ship; the demo holds the keys 1, 8 and 4"
 else
-    fail "the pad's game: status $(cat "$work/pad.status"), keys $keys, ship on rows $(ship_rows "$work/pad.demo"), '$(cat "$work/pad.err")'"
+    fail "the pad's game: status $(cat "$work/pad.status"), keys $keys, the ship's highest row ${top:-?}, '$(cat "$work/pad.err")'"
 fi
 
 if message=$(env -u DISPLAY -u WAYLAND_DISPLAY "$binary" --window 2>&1 </dev/null); then

@@ -84,11 +84,13 @@ public:
         if (next_ >= steps_.size()) return std::nullopt;
         return steps_[next_].at;
     }
-    // Plays the steps that are due; whether there were any.
-    bool play(std::chrono::nanoseconds now) {
-        bool played = false;
-        for (; next_ < steps_.size() && steps_[next_].at <= now; ++next_, played = true) playStep(steps_[next_].what);
-        return played;
+    // Plays the next step if it is due; whether it was. SDL reads a virtual pad's state at
+    // its next look, so a button held and let go in between would never be seen: the
+    // caller has SDL look after each step.
+    bool playNext(std::chrono::nanoseconds now) {
+        if (next_ >= steps_.size() || steps_[next_].at > now) return false;
+        playStep(steps_[next_++].what);
+        return true;
     }
 
 private:
@@ -186,9 +188,8 @@ bool WindowPads::take(const SDL_Event& event, FrontEndInput& input) {
 
 void WindowPads::look(std::chrono::nanoseconds now, FrontEndInput& input) {
     if (!started_) return;
-    const bool played = scripted_ && scripted_->play(now);
-    if (played || now >= lookedAt_ + (pads_.empty() ? std::chrono::nanoseconds(kPlugLook) : kPadLook)) {
-        SDL_GameControllerUpdate();
+    while (scripted_ && scripted_->playNext(now)) takeWaiting(input);
+    if (now >= lookedAt_ + (pads_.empty() ? std::chrono::nanoseconds(kPlugLook) : kPadLook)) {
         takeWaiting(input);
         lookedAt_ = now;
     }
@@ -209,8 +210,9 @@ std::optional<std::chrono::nanoseconds> WindowPads::nextLook(bool waitsForSdl) c
     return next;
 }
 
-// The pads' events only: the display's wait for the window's next look.
+// SDL looks at the pads; their events only are taken, the display's wait for the window.
 void WindowPads::takeWaiting(FrontEndInput& input) {
+    SDL_GameControllerUpdate();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1) > 0) take(event, input);
 }
