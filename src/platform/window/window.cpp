@@ -1,9 +1,11 @@
 // The window through SDL2. Owns SDL's video, the window, the renderer's picture and the
 // copy of the cells drawn in it (so only the cells that changed are drawn again, and one
 // rectangle around them goes to the display, which keeps a minute of play cheap), and the
-// title that carries the status. On X11 it waits on the server's connection and the signal
-// pipe itself; elsewhere a small thread turns the ending signals into an SDL event, so that
-// SDL's wait for events also wakes for them.
+// title that carries the status and the notices (a picture saved, a pad plugged in). On
+// X11 it waits on the server's connection and the signal pipe itself (and looks at the
+// pads from time to time, as SDL cannot wake that wait for them); elsewhere a small thread
+// turns the ending signals into an SDL event, so that SDL's wait for events also wakes for
+// them.
 #include "platform/window/window.h"
 
 #include <SDL.h>
