@@ -93,6 +93,8 @@ std::span<const PadKey> keysOn(Phase phase) {
     return {};
 }
 
+static_assert(static_cast<std::size_t>(PadButton::start) + 1 == kPadButtonCount, "a name and a place for every button");
+
 constexpr std::string_view kButtonNames[kPadButtonCount] = {
     "Up", "Down", "Left", "Right", "A", "B", "X", "Y", "LB", "RB", "LT", "RT", "Back", "Start",
 };
