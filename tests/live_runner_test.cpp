@@ -276,6 +276,36 @@ TEST(LiveRunnerTest, ThePauseMenuComesAndGoesLeavingTheGameAsItWas) {
     EXPECT_NE(first->find("Keys here, on the meteor field"), std::string::npos) << *first;
 }
 
+FrontEndInput padPressed(PadButton button) {
+    FrontEndInput input;
+    input.padPresses = {button};
+    return input;
+}
+
+// A pad's buttons type the keys of the screen on show, and the demo holds the keys: Up on
+// the title types nothing, Back is speed 9, and in the meteor field Up and Left are the
+// keypad's 8 and 4.
+TEST(LiveRunnerTest, PadButtonsAreRecordedAsTheKeysTheScreenReads) {
+    ScriptedFrontEnd frontEnd;
+    frontEnd.script = {{}, padPressed(PadButton::up), padPressed(PadButton::back)};
+    frontEnd.script.resize(40);  // on to the meteor field
+    frontEnd.script.push_back(padPressed(PadButton::up));
+    frontEnd.script.push_back(padPressed(PadButton::left));
+    frontEnd.script.resize(60);
+    frontEnd.script.push_back(controlled(Control::pause));
+    frontEnd.script.push_back(pressed({KeyPress::character('q')}));
+    const RecordedRun run = playRecorded(frontEnd);
+    EXPECT_EQ(run.status, kPlayedStatus);
+    std::string presses = run.demo;  // a poll's presses are joined by +
+    std::replace(presses.begin(), presses.end(), '+', ' ');
+    const auto speed = presses.find(" 9 ");
+    ASSERT_NE(speed, std::string::npos) << run.demo;
+    EXPECT_GT(presses.find(" 8 "), speed) << run.demo;
+    EXPECT_NE(presses.find(" 8 "), std::string::npos) << run.demo;
+    EXPECT_NE(presses.find(" 4 "), std::string::npos) << run.demo;
+    EXPECT_EQ(headlessScreen(run.demo), frontEnd.finalScreen);
+}
+
 TEST(LiveRunnerTest, AFailedStartLeavesAnOldDemoAndRemovesANewFile) {
     const fs::path old = scratchFile("old.demo");
     std::ofstream(old) << "@11 . 9\n";

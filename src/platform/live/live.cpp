@@ -20,6 +20,7 @@
 #include "platform/demo/headless.h"
 #include "platform/demo/recording.h"
 #include "platform/demo/replay_controls.h"
+#include "platform/live/pad_keys.h"
 #include "platform/live/paced_time.h"
 #include "platform/live/pause_menu.h"
 #include "platform/live/real_clock.h"
@@ -322,6 +323,7 @@ void LiveRun::takeInput() {
         for (const KeyPress& key : input.presses) obey(viewerRequest(key));
     } else {
         typed_.insert(typed_.end(), input.presses.begin(), input.presses.end());
+        for (const KeyPress& key : padKeys(phase_, input.padPresses)) typed_.push_back(key);
     }
     for (const Control control : input.controls) {
         if (control == Control::pause) pauseAtPauseOrPoll();

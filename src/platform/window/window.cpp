@@ -1,9 +1,11 @@
 // The window through SDL2. Owns SDL's video, the window, the renderer's picture and the
 // copy of the cells drawn in it (so only the cells that changed are drawn again, and one
 // rectangle around them goes to the display, which keeps a minute of play cheap), and the
-// title that carries the status. On X11 it waits on the server's connection and the signal
-// pipe itself; elsewhere a small thread turns the ending signals into an SDL event, so that
-// SDL's wait for events also wakes for them.
+// title that carries the status and the notices (a picture saved, a pad plugged in). On
+// X11 it waits on the server's connection and the signal pipe itself (and looks at the
+// pads from time to time, as SDL cannot wake that wait for them); elsewhere a small thread
+// turns the ending signals into an SDL event, so that SDL's wait for events also wakes for
+// them.
 #include "platform/window/window.h"
 
 #include <SDL.h>
@@ -30,6 +32,7 @@
 #include "platform/pixels/png_file.h"
 #include "platform/pixels/vga_renderer.h"
 #include "platform/window/window_keys.h"
+#include "platform/window/window_pads.h"
 #include "platform/window/x11_display.h"
 
 namespace nova {
@@ -146,6 +149,7 @@ struct WindowFrontEnd::Window {
     WindowOptions opening;      // the scale and the full screen it opens at, and whom to tell of changes
 
     FrontEndInput pending;
+    WindowPads pads;
     bool displaySpoke = true;  // the display may have more events than `pending` holds
     bool textTaken = false;  // the text of the last key that went down is not the game's
     std::string status;
@@ -179,6 +183,9 @@ private:
     bool windowGone() const { return x11 && (x11DisplayLost() || x11WindowRefused()); }
     void obey(WindowAction action);
     void savePicture();
+    void tell(std::string text);
+    void lookAtPads();
+    void tellPadNotice();
     void updateTitle();
     int initialScale() const;
     int pictureHeight() const { return monitorShape ? kMonitorHeight : kScreenHeight; }
@@ -221,6 +228,7 @@ std::optional<std::string> WindowFrontEnd::Window::start() {
             return std::string("cannot watch for signals beside the window");
     }
     SDL_StartTextInput();
+    pads.start();
     return std::nullopt;
 }
 
@@ -243,6 +251,7 @@ void WindowFrontEnd::Window::finish() {
     // Before SDL closes the connection: a window another program destroyed is refused once more.
     if (x11) giveBackX11Errors(*x11);
     x11.reset();
+    pads.finish();
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted = false;
     if (signalsInstalled) {
@@ -371,7 +380,9 @@ void WindowFrontEnd::Window::take(const SDL_Event& event) {
             if (std::exchange(textTaken, false)) break;
             if (const auto press = textTyped(event.text.text)) pending.presses.push_back(*press);
             break;
-        default: break;  // the signal watcher's wake-up: readInput() looks at the flags
+        default:
+            if (pads.take(event, pending)) tellPadNotice();
+            break;  // else the signal watcher's wake-up: readInput() looks at the flags
     }
 }
 
@@ -424,9 +435,26 @@ void WindowFrontEnd::Window::savePicture() {
     if (lastConsole == nullptr) return;
     const std::string name = freePictureName();
     const auto problem = savePng(name, renderConsole(*lastConsole, font, BlinkPhase::glyphsShown));
-    notice = problem ? "picture not saved: " + *problem : "picture saved as " + name;
+    tell(problem ? "picture not saved: " + *problem : "picture saved as " + name);
+}
+
+// A notice in the title for a while.
+void WindowFrontEnd::Window::tell(std::string text) {
+    notice = std::move(text);
     noticeUntil = monotonicNow() + kNoticeTime;
     updateTitle();
+}
+
+// The pads' repeats due, and their events where the window waits on the display itself.
+void WindowFrontEnd::Window::lookAtPads() {
+    if (windowGone()) return;
+    pads.look(monotonicNow(), pending);
+    tellPadNotice();
+}
+
+// A pad plugged in or out.
+void WindowFrontEnd::Window::tellPadNotice() {
+    if (auto said = pads.takeNotice()) tell(std::move(*said));
 }
 
 // One look at the display for all that arrived (each SDL_PollEvent would look again).
@@ -438,7 +466,7 @@ void WindowFrontEnd::Window::takeAll() {
 }
 
 bool WindowFrontEnd::Window::inputWaiting() const {
-    return !pending.presses.empty() || !pending.controls.empty() || pending.interruptSignal != 0 || pending.closed ||
+    return !pending.presses.empty() || !pending.controls.empty() || !pending.padPresses.empty() || pending.interruptSignal != 0 || pending.closed ||
            terminalStopSignal() != 0 || windowGone();
 }
 
@@ -447,6 +475,7 @@ FrontEndInput WindowFrontEnd::Window::readInput() {
     // each look costs several calls to the system. What arrives meanwhile is there at the
     // next wait, which looks first.
     if (std::exchange(displaySpoke, false)) takeAll();
+    lookAtPads();
     FrontEndInput input = std::exchange(pending, {});
     if (input.interruptSignal == 0) input.interruptSignal = terminalStopSignal();
     if (input.interruptSignal == 0 && windowGone()) input.interruptSignal = SIGHUP;  // as a terminal that hung up
@@ -461,6 +490,7 @@ void WindowFrontEnd::Window::waitUntil(const Console& console, std::optional<std
         present(console);
         // Events the display sent with its answer to a present wait in Xlib, not on the socket.
         if (x11 && !windowGone() && x11EventsWaiting(*x11)) takeAll();
+        lookAtPads();
         if (inputWaiting()) return;
         auto now = monotonicNow();
         if (!notice.empty() && now >= noticeUntil) {
@@ -472,6 +502,7 @@ void WindowFrontEnd::Window::waitUntil(const Console& console, std::optional<std
         std::optional<std::chrono::nanoseconds> until = deadline;
         if (anyBlinking) until = std::min(until.value_or(nextBlinkFlip(now)), nextBlinkFlip(now));
         if (!notice.empty()) until = std::min(until.value_or(noticeUntil), noticeUntil);
+        if (const auto padsDue = pads.nextLook(!x11)) until = std::min(until.value_or(*padsDue), *padsDue);
         if (x11) {
             waitForDisplay(until);
             continue;
