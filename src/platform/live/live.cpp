@@ -408,14 +408,19 @@ void LiveRun::openMenu() {
         const FrontEndInput input = frontEnd_.readInput();
         asked = endAskedIn(input);
         for (const Control control : input.controls) open = open && control != Control::pause;
-        for (const KeyPress& key : input.presses) {
-            if (!open || asked) break;
-            switch (menu.obey(key)) {
+        const auto follow = [&](MenuAnswer answer) {
+            switch (answer) {
                 case MenuAnswer::changed: applyChoices(menu.choices()); break;
                 case MenuAnswer::resume: open = false; break;
                 case MenuAnswer::quit: asked = RunEnd{EndReason::interrupted}; break;
                 case MenuAnswer::none: break;
             }
+        };
+        for (const KeyPress& key : input.presses) {
+            if (open && !asked) follow(menu.obey(key));
+        }
+        for (const PadButton button : input.padPresses) {
+            if (open && !asked) follow(menu.obey(button));
         }
     }
     frontEnd_.showStatus("");
