@@ -133,6 +133,7 @@ struct WindowFrontEnd::Window {
     Uint32 wakeEvent = 0;
     SignalWatcher watcher;  // where the display cannot be waited on directly
     std::optional<X11Display> x11;  // where it can
+    std::optional<X11Canvas> canvas;  // there, where the window's pixels go without a round trip
     struct sigaction brokenPipeBefore {};
     bool signalsInstalled = false;
     bool videoStarted = false;
@@ -219,9 +220,9 @@ std::optional<std::string> WindowFrontEnd::Window::start() {
     if (window == nullptr) return sdlProblem("cannot create a window");
     SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
     showIcon();
-    if (!takeScreen()) return sdlProblem("cannot draw in the window");
     x11 = x11DisplayOf(window);
     if (x11) surviveLossOf(*x11);
+    if (!takeScreen()) return sdlProblem("cannot draw in the window");
     if (!x11) {
         wakeEvent = SDL_RegisterEvents(1);
         if (wakeEvent == static_cast<Uint32>(-1) || !watcher.start(wakeEvent))
@@ -244,6 +245,8 @@ void WindowFrontEnd::Window::finish() {
         std::fprintf(stderr, "nova-gate: the window went away (the display said %s); %s\n", x11Refusal(*x11).c_str(),
                      kHangUp);
     }
+    if (canvas && x11 && !x11DisplayLost()) x11FreeCanvas(*x11, *canvas);
+    canvas.reset();
     if (source != nullptr) SDL_FreeSurface(source);
     if (window != nullptr) SDL_DestroyWindow(window);  // and its surface
     source = screen = nullptr;
@@ -294,7 +297,12 @@ void WindowFrontEnd::Window::present(const Console& console) {
     drawChangedCells(console, phase);
     // One rectangle around all that changed: each rectangle sent is a request to the
     // display and a look for its answers, which cost more than the pixels between them.
-    if (drawn) SDL_UpdateWindowSurfaceRects(window, &*drawn, 1);
+    if (!drawn) return;
+    if (canvas) {
+        x11Put(*x11, *canvas, screen, *drawn);
+    } else {
+        SDL_UpdateWindowSurfaceRects(window, &*drawn, 1);
+    }
 }
 
 // The window's surface after a resize or a full-screen switch, cleared, and the picture's
@@ -303,6 +311,10 @@ void WindowFrontEnd::Window::present(const Console& console) {
 bool WindowFrontEnd::Window::takeScreen() {
     screen = SDL_GetWindowSurface(window);
     if (screen == nullptr) return false;
+    if (x11) {
+        if (canvas) x11FreeCanvas(*x11, *canvas);
+        canvas = x11CanvasOf(*x11, window, screen);
+    }
     // The picture is drawn in the window's own pixel format, so that it goes to the window
     // as a plain copy: converting every pixel took more than drawing it.
     if (source == nullptr || source->format->format != screen->format->format) {
@@ -526,6 +538,7 @@ void WindowFrontEnd::Window::waitUntil(const Console& console, std::optional<std
 // Sleeps until the display or a signal speaks, or `until`, to the nanosecond: one call to
 // the system, where SDL's own wait looks at the display several times over.
 void WindowFrontEnd::Window::waitForDisplay(std::optional<std::chrono::nanoseconds> until) {
+    if (canvas) x11Send(*x11);  // the pictures since the last wait, in one go
     std::array<pollfd, 2> watched{{{x11->descriptor, POLLIN, 0}, {terminalWakeDescriptor(), POLLIN, 0}}};
     if (pollUntil(watched, until) <= 0) return;
     if ((watched[1].revents & POLLIN) != 0) drainTerminalWakes();
