@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The page in a real browser: installs what is missing (Debian's emscripten, chromium,
 # unifont and node; puppeteer-core from the lock file), builds the page into build-web/
-# and plays it in headless Chromium against the native game NATIVE_BINARY.
+# and plays it in headless Chromium against the native game NATIVE_BINARY, online and, once
+# the page has been visited, offline.
 #   tests/browser/run.sh build/nova-gate
 set -euo pipefail
 native=$(realpath "${1:?usage: tests/browser/run.sh NATIVE_BINARY}")
@@ -13,3 +14,4 @@ emcmake cmake -S . -B build-web -G Ninja -DNOVA_WERROR=ON >/dev/null
 cmake --build build-web
 (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error)
 node tests/browser/page_test.mjs build-web/page "$native" demos
+node tests/browser/offline_test.mjs build-web/page "$native"
