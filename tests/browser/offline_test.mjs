@@ -1,6 +1,6 @@
 // The page as an installable app that plays offline, in headless Chromium: its manifest
 // and icons as the browser reads them, the page and a committed demo with the network off
-// after one visit, and a new version of the page taking the old one's place.
+// after one visit, the page without its worker, and a new version taking the old one's place.
 //
 //   node offline_test.mjs PAGE_DIR NATIVE_BINARY
 import { execFileSync } from 'node:child_process';
@@ -19,9 +19,13 @@ const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'nova-offline-test-'));
 const chromium = await launchChromium();
 
-async function openPage(url) {
+// The page at `url`; its script errors are logged, and put in `problems` if given.
+async function openPage(url, problems = []) {
   const page = await chromium.browser.newPage();
-  page.on('pageerror', (error) => console.log('  page error:', error.message));
+  page.on('pageerror', (error) => {
+    console.log('  page error:', error.message);
+    problems.push(error.message);
+  });
   await page.setViewport({ width: 1500, height: 1000 });
   await page.goto(url);
   return page;
@@ -93,6 +97,20 @@ check('after one visit the page plays with the network off: the title, and a com
   const expected = nativeReplayEnd(nativeBinary, path.join(pageDir, 'demos', demo));
   assert(result.hash === expected.hash && result.status === expected.status,
     `${demo} offline ended ${result.status} ${result.hash}, native ${expected.status} ${expected.hash}`);
+});
+
+check('a service worker that cannot be had leaves the page playing as before', async () => {
+  const server = await serve({ '/service-worker.js': path.join(scratch, 'nothing') + '/', '/': pageDir + '/' });
+  const problems = [];
+  const page = await openPage(`${server.origin}/index.html`, problems);
+  await until(page, titleShown, 'the title', 10000);
+  await page.keyboard.press('9');
+  await until(page, (title) => window.novaGate.screenHash !== title, 'the game after the speed key', 5000,
+    await page.evaluate(() => window.novaGate.screenHash));
+  const registered = await page.evaluate(async () => Boolean(await navigator.serviceWorker.getRegistration()));
+  await page.close();
+  server.close();
+  assert(!registered && problems.length === 0, `registered: ${registered}, page errors: ${problems}`);
 });
 
 check('a new build of the page takes the old one\'s place at the next visit, and the old copy is deleted', async () => {
