@@ -48,6 +48,7 @@ public:
     void present(const Console& console) override {
         ++presents;
         if (keepShown) shownScreen = screenDump(console);
+        if (keepShown) looks.push_back(*shownScreen);
         bool watched = false;
         for (int row = 1; row <= Console::kRows; ++row)
             for (int column = 1; column <= Console::kColumns; ++column)
@@ -57,6 +58,7 @@ public:
     }
     bool keepShown = false;
     std::optional<std::string> shownScreen;  // with keepShown: the screen on show
+    std::vector<std::string> looks;          // with keepShown: each screen shown or waited on, in order
     std::uint8_t watchedAttribute = 0;
     bool sawWatched = false;
     std::chrono::nanoseconds presentTakes{0};  // on a fake clock: a slow terminal
@@ -71,7 +73,8 @@ public:
     }
     // As a device would: asleep until the deadline; without one, until the next entry,
     // which comes `personTakes` later. On a fake clock, when the test gives one.
-    void waitUntil(const Console&, std::optional<std::chrono::nanoseconds> deadline) override {
+    void waitUntil(const Console& console, std::optional<std::chrono::nanoseconds> deadline) override {
+        if (keepShown) looks.push_back(screenDump(console));
         if (fakeNow != nullptr) {
             const auto before = *fakeNow;
             *fakeNow = deadline ? std::max(*fakeNow, *deadline + wakesLate) : *fakeNow + personTakes;
@@ -170,6 +173,101 @@ TEST(LiveRunnerTest, ThePauseControlHoldsTheGameAndStaysOutOfTheDemo) {
     EXPECT_NE(demo.find(" 9"), std::string::npos) << demo;
     EXPECT_EQ(demo.find(" 8"), std::string::npos) << demo;
     fs::remove(path);
+}
+
+FrontEndInput pressed(std::vector<KeyPress> keys) {
+    FrontEndInput input;
+    input.presses = std::move(keys);
+    return input;
+}
+FrontEndInput controlled(Control control) {
+    FrontEndInput input;
+    input.controls = {control};
+    return input;
+}
+
+// A played run through `script` on a fake clock, recorded: its status and its demo.
+struct RecordedRun {
+    int status = -1;
+    std::string demo;
+};
+RecordedRun playRecorded(ScriptedFrontEnd& frontEnd, LiveOptions options = optionsFor(nullptr, nullptr)) {
+    const fs::path path = scratchFile("played.demo");
+    auto recording = std::get<std::unique_ptr<Recording>>(Recording::open(path));
+    std::chrono::nanoseconds now{0};
+    frontEnd.fakeNow = &now;
+    options.recording = recording.get();
+    options.realNow = [&now] { return now; };
+    RecordedRun run;
+    run.status = runLive(frontEnd, options);
+    frontEnd.fakeNow = nullptr;
+    run.demo = contentOf(path);
+    fs::remove(path);
+    return run;
+}
+
+const KeyPress kUp = KeyPress::extended(scan::up), kDown = KeyPress::extended(scan::down),
+               kLeft = KeyPress::extended(scan::left);
+
+// In flight the arrows are the keypad's digits, and the demo holds the digit, so any
+// version replays it; on the title an arrow is what it was (else Up would pick speed 8).
+TEST(LiveRunnerTest, ArrowKeysSteerInFlightAndAreRecordedAsDigits) {
+    for (const bool steer : {true, false}) {
+        ScriptedFrontEnd frontEnd;
+        frontEnd.script = {{}, pressed({kUp}), pressed({KeyPress::character('1')})};
+        frontEnd.script.resize(40);  // on to the meteor field
+        frontEnd.script.push_back(pressed({kUp}));
+        frontEnd.script.push_back(pressed({kLeft}));
+        frontEnd.script.resize(60);
+        frontEnd.script.push_back(controlled(Control::pause));
+        frontEnd.script.push_back(pressed({KeyPress::character('q')}));
+        auto options = optionsFor(nullptr, nullptr);
+        options.arrowKeysSteer = steer;
+        const RecordedRun run = playRecorded(frontEnd, options);
+        EXPECT_EQ(run.status, kPlayedStatus);
+        EXPECT_NE(run.demo.find(" UP+1 "), std::string::npos) << run.demo;  // the title's Up is no speed
+        EXPECT_EQ(run.demo.find(" 8 ") != std::string::npos && run.demo.find(" 4 ") != std::string::npos, steer) << run.demo;
+        EXPECT_EQ(run.demo.find(" LEFT ") != std::string::npos, !steer) << run.demo;
+        EXPECT_EQ(headlessScreen(run.demo), frontEnd.finalScreen);
+    }
+}
+
+// The menu is drawn over the stopped game and never reaches it: what the game shows
+// after is what it showed before, and the menu's keys are nowhere in the demo. Its quit
+// ends the run as played, the recording cut at the screen on show.
+TEST(LiveRunnerTest, ThePauseMenuComesAndGoesLeavingTheGameAsItWas) {
+    ScriptedFrontEnd frontEnd;
+    frontEnd.keepShown = true;
+    std::vector<MenuChoices> told;
+    frontEnd.script = {{}, pressed({KeyPress::character('1')})};
+    frontEnd.script.resize(30);
+    frontEnd.script.push_back(controlled(Control::pause));
+    frontEnd.script.push_back(pressed({kDown, kDown, kLeft, kLeft}));  // the volume, down twice
+    frontEnd.script.push_back(pressed({KeyPress::character('s')}));     // the sound on
+    frontEnd.script.push_back(controlled(Control::pause));              // and back to the game
+    frontEnd.script.resize(45);
+    frontEnd.script.push_back(controlled(Control::pause));
+    frontEnd.script.push_back(pressed({kUp, KeyPress::character(13)}));  // Quit, at the bottom
+    auto options = optionsFor(nullptr, nullptr);
+    options.menuChanged = [&](const MenuChoices& choices) { told.push_back(choices); };
+    const RecordedRun run = playRecorded(frontEnd, options);
+
+    EXPECT_EQ(run.status, kPlayedStatus);
+    EXPECT_EQ(headlessScreen(run.demo), frontEnd.finalScreen) << run.demo;
+    EXPECT_EQ(run.demo.find(" s"), std::string::npos) << run.demo;
+    ASSERT_EQ(told.size(), 3U);
+    EXPECT_EQ(told[1], (MenuChoices{true, 80, 100}));
+    EXPECT_EQ(told[2], (MenuChoices{false, 80, 100}));
+    // Each look at the menu is followed, once it closes, by the game's screen as it was.
+    const auto isMenu = [](const std::string& screen) { return screen.find(" PAUSED ") != std::string::npos; };
+    const auto& seen = frontEnd.looks;
+    const auto first = std::find_if(seen.begin(), seen.end(), isMenu);
+    ASSERT_NE(first, seen.end());
+    ASSERT_NE(first, seen.begin());
+    const auto after = std::find_if_not(first, seen.end(), isMenu);
+    ASSERT_NE(after, seen.end());
+    EXPECT_EQ(*after, *std::prev(first));
+    EXPECT_NE(first->find("Keys here, on the meteor field"), std::string::npos) << *first;
 }
 
 TEST(LiveRunnerTest, AFailedStartLeavesAnOldDemoAndRemovesANewFile) {

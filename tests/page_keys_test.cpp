@@ -46,21 +46,25 @@ TEST(PageKeys, BrowserKeysBecomePcKeyPresses) {
     for (const Case& c : cases) EXPECT_EQ(pressFromPageKey(c.key, c.code, {}), c.press) << c.key;
 }
 
-TEST(PageKeys, TheKeypadTypesItsDigitsWithNumLockOnOrOff) {
+TEST(PageKeys, TheKeypadTypesDigitsWithNumLockOnAndIsTheCursorKeysWithItOff) {
     const Case cases[] = {
         {"8", "Numpad8", chr('8')},
-        {"ArrowUp", "Numpad8", chr('8')},
+        {"ArrowUp", "Numpad8", KeyPress::extended(scan::up)},
+        {"ArrowDown", "Numpad2", KeyPress::extended(scan::down)},
         {"4", "Numpad4", chr('4')},
-        {"ArrowLeft", "Numpad4", chr('4')},
-        {"Clear", "Numpad5", chr('5')},
-        {"Home", "Numpad7", chr('7')},
-        {"Insert", "Numpad0", chr('0')},
+        {"ArrowLeft", "Numpad4", KeyPress::extended(scan::left)},
+        {"ArrowRight", "Numpad6", KeyPress::extended(scan::right)},
+        {"5", "Numpad5", chr('5')},
+        {"Clear", "Numpad5", KeyPress::extended(0x4C)},
+        {"Home", "Numpad7", KeyPress::extended(scan::home)},
+        {"Insert", "Numpad0", KeyPress::extended(scan::insert)},
         {"Enter", "NumpadEnter", chr(13)},
         {"+", "NumpadAdd", chr('+')},
         {"-", "NumpadSubtract", chr('-')},
         {"*", "NumpadMultiply", chr('*')},
         {"/", "NumpadDivide", chr('/')},
-        {"Delete", "NumpadDecimal", chr('.')},
+        {",", "NumpadDecimal", chr('.')},
+        {"Delete", "NumpadDecimal", KeyPress::extended(scan::del)},
     };
     for (const Case& c : cases) EXPECT_EQ(pressFromPageKey(c.key, c.code, {}), c.press) << c.key << " " << c.code;
 }
@@ -86,15 +90,30 @@ TEST(PageKeys, KeysThePcLacksAndBrowserShortcutsAreLeftToTheBrowser) {
     }
 }
 
-TEST(PageKeys, PauseAndCtrlPAreThePauseControl) {
+TEST(PageKeys, PauseCtrlPF1AndThePlayersEscOpenTheMenu) {
     const PageModifiers none{};
     const PageModifiers control{true, false, false};
-    EXPECT_EQ(controlFromPageKey("Pause", none), Control::pause);
-    EXPECT_EQ(controlFromPageKey("p", control), Control::pause);
-    EXPECT_EQ(controlFromPageKey("P", control), Control::pause);
-    EXPECT_EQ(controlFromPageKey("p", none), std::nullopt);  // the letter, for the game
-    EXPECT_EQ(controlFromPageKey("p", PageModifiers{true, true, false}), std::nullopt);
-    EXPECT_EQ(controlFromPageKey("8", none), std::nullopt);
+    struct ControlCase {
+        std::string_view key;
+        PageModifiers held;
+        PageKeysFor keysFor;
+        std::optional<Control> control;
+    };
+    const ControlCase cases[] = {
+        {"Pause", none, PageKeysFor::player, Control::pause},
+        {"p", control, PageKeysFor::player, Control::pause},
+        {"P", control, PageKeysFor::watcher, Control::pause},
+        {"F1", none, PageKeysFor::player, Control::pause},
+        {"F1", none, PageKeysFor::watcher, Control::pause},
+        {"Escape", none, PageKeysFor::player, Control::pause},
+        {"Escape", none, PageKeysFor::watcher, std::nullopt},  // stops watching
+        {"p", none, PageKeysFor::player, std::nullopt},  // the letter, for the game
+        {"p", PageModifiers{true, true, false}, PageKeysFor::player, std::nullopt},
+        {"F1", control, PageKeysFor::player, std::nullopt},
+        {"F2", none, PageKeysFor::player, std::nullopt},
+        {"8", none, PageKeysFor::player, std::nullopt},
+    };
+    for (const ControlCase& c : cases) EXPECT_EQ(controlFromPageKey(c.key, c.held, c.keysFor), c.control) << c.key;
 }
 
 }  // namespace

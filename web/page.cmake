@@ -28,7 +28,7 @@ target_link_options(nova-page PRIVATE
   -sEXPORT_NAME=createNovaGate
   -sINVOKE_RUN=0
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
-  -sEXPORTED_RUNTIME_METHODS=[callMain,FS,stringToUTF8,lengthBytesUTF8]
+  -sEXPORTED_RUNTIME_METHODS=[callMain,FS,stringToUTF8,lengthBytesUTF8,UTF8ToString]
   -sFORCE_FILESYSTEM)
 
 # The glyphs, from Debian's `unifont` package, go inside the page's download.
@@ -54,7 +54,7 @@ if(EXISTS /usr/share/nodejs)
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
 endif()
 
-foreach(file index.html page.js page.css)
+foreach(file index.html page.js page_store.js page.css)
   configure_file(web/${file} ${NOVA_PAGE_DIR}/${file} COPYONLY)
 endforeach()
 include(web/offline.cmake)

@@ -1,6 +1,7 @@
 // The page around the game: starts a run (played and recorded, or a demo watched), hands
-// the browser's keys, visibility and sound to it, scales the screen, and offers the
-// recorded demo for download. The game itself (nova-gate.js, WebAssembly) draws, paces
+// the browser's keys, visibility and sound to it, scales the screen, offers the
+// recorded demo for download, and keeps the settings and every game played here
+// (page_store.js). The game itself (nova-gate.js, WebAssembly) draws, paces
 // and plays; window.novaGate tells what it shows, for the player's tools and the tests.
 'use strict';
 
@@ -16,6 +17,10 @@
   const statusLine = document.getElementById('status');
   const messageLine = document.getElementById('message');
   const shapeBox = document.getElementById('shape');
+  const runsList = document.getElementById('runs');
+
+  // The settings of this visit: the stored ones, for what the address does not say.
+  const kept = novaStore.loadSettings();
 
   // What the page shows, for anyone who looks (the browser tests do).
   const state = {
@@ -28,11 +33,16 @@
     audio: 'not started', // not started, running, failed
     audioRate: 0,     // samples a second, once running
     audioTap: null,   // set to an array to receive a copy of every sound buffer
+    commandLine: null, // the arguments the run was started with
   };
   window.novaGate = state;
 
   let game = null; // the running instance of the game, if any
+  Object.defineProperty(state, 'game', { get: () => game }); // not enumerable: never in a JSON of the state
   let pendingStart = null;
+  let notice = kept.problem || ''; // shown when the first run starts
+  // What the pause menu can change, as the run going uses it; what it changes is stored.
+  let runChoices = null;
 
   function showMessage(text) {
     messageLine.textContent = text;
@@ -65,8 +75,20 @@
       watchDensity();
     }, { once: true });
   })();
-  shapeBox.addEventListener('change', scaleScreen);
+  shapeBox.checked = kept.settings.monitor_shape;
+  shapeBox.addEventListener('change', () => {
+    scaleScreen();
+    storeSettings({ monitor_shape: shapeBox.checked });
+  });
   scaleScreen();
+
+  // Only what the player changed is stored: a setting given by the address stays this
+  // visit's own.
+  function storeSettings(changes) {
+    Object.assign(kept.settings, changes);
+    const problem = novaStore.storeSettings(changes);
+    if (problem) showMessage(problem);
+  }
 
   // --- What the game calls.
   function hooksFor(instance) {
@@ -88,13 +110,26 @@
       screenClosed(hash) {
         if (instance === game) state.finalHash = hash;
       },
+      // The pause menu changed the sound or the pace (all three are told, changed or not).
+      menuChanged(mute, volume, pace) {
+        if (instance !== game || !runChoices) return;
+        const told = { mute, volume, pace };
+        const changes = {};
+        for (const name of Object.keys(told)) if (told[name] !== runChoices[name]) changes[name] = told[name];
+        Object.assign(runChoices, changes);
+        if (Object.keys(changes).length > 0) storeSettings(changes);
+      },
       // `status` as the native game exits: 0 played to the end, 1 a limit was broken,
       // 128 + 2 stopped for another run.
       ended(status) {
         if (instance !== game) return;
         state.phase = 'ended';
         state.exitStatus = status;
-        if (state.mode === 'play') lastRecording.instance = instance;
+        if (state.mode === 'play') {
+          lastRecording.instance = instance;
+          // Once the game has given the browser its turn back.
+          setTimeout(() => keepRun(instance), 0);
+        }
         statusLine.textContent = status === 1 ? 'The game stopped on an error.' :
           state.mode === 'replay' ? 'The demo is over.' : 'The game is over.';
         game = null;
@@ -119,9 +154,10 @@
   }
 
   function launch(mode, demoText) {
-    showMessage('');
+    showMessage(notice);
+    notice = '';
     statusLine.textContent = '';
-    Object.assign(state, { phase: 'loading', mode, screenHash: null, exitStatus: null, finalHash: null, problem: null });
+    Object.assign(state, { phase: 'loading', mode, screenHash: null, exitStatus: null, finalHash: null, problem: null, commandLine: null });
     const hooks = {};
     // What the game reports on standard error (a recording that failed) is shown too.
     const report = (text) => {
@@ -139,14 +175,24 @@
         instance.FS.writeFile(kReplayPath, demoText);
         args.push('--replay', kReplayPath);
       } else {
+        instance.startedAt = new Date();
         args.push('--record', kRecordingPath);
       }
+      // The address wins over the stored settings, as the command line does natively.
       const query = new URLSearchParams(location.search);
-      if (query.has('mute')) args.push('--mute');
+      const settings = kept.settings;
+      runChoices = {
+        mute: query.has('mute') ? !['0', 'false'].includes(query.get('mute')) : settings.mute,
+        volume: query.has('volume') ? Number(query.get('volume')) : settings.volume,
+        pace: query.has('pace') ? Number(query.get('pace')) : settings.pace,
+      };
+      if (runChoices.mute) args.push('--mute');
       if (query.has('speed') && mode === 'play') args.push('--speed', query.get('speed'));
-      if (query.has('pace')) args.push('--pace', query.get('pace'));
-      if (query.has('volume')) args.push('--volume', query.get('volume'));
+      args.push('--pace', query.has('pace') ? query.get('pace') : String(settings.pace));
+      args.push('--volume', query.has('volume') ? query.get('volume') : String(settings.volume));
       if (query.has('nohold')) args.push('--no-hold');
+      instance._nova_page_use_settings(settings.instant_hold_ms, settings.arrow_keys ? 1 : 0);
+      state.commandLine = args;
       canvas.focus();
       instance.callMain(args);
     }, (error) => fail('The game could not be loaded: ' + error));
@@ -169,7 +215,7 @@
 
   window.addEventListener('keydown', (event) => {
     startAudio();
-    if (!game || event.target instanceof HTMLInputElement) return;
+    if (!game || event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement) return;
     const taken = withText(game, [event.key, event.code], (key, code) =>
       game._nova_page_key(key, code, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0, event.metaKey ? 1 : 0));
     if (taken) event.preventDefault();
@@ -254,6 +300,49 @@
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
+
+  // --- Every game played here is kept (as its demo) and listed, to be watched again.
+  function keepRun(instance) {
+    let demo = '';
+    try {
+      demo = instance.FS.readFile(kRecordingPath, { encoding: 'utf8' });
+    } catch (error) {
+      return; // the game never started
+    }
+    if (!demo) return;
+    const summary = withText(instance, [demo], (text) => instance.UTF8ToString(instance._nova_page_run_summary(text)));
+    if (!summary) return; // it never left the title screen
+    const problem = novaStore.keepRun({ started: instance.startedAt.toISOString(), summary, demo }, kept.settings.keep_runs);
+    if (problem) showMessage(problem);
+    listRuns();
+  }
+
+  // "2026-12-18 10:12" in the player's own time.
+  function whenText(iso) {
+    const when = new Date(iso);
+    const two = (number) => String(number).padStart(2, '0');
+    return `${when.getFullYear()}-${two(when.getMonth() + 1)}-${two(when.getDate())} ${two(when.getHours())}:${two(when.getMinutes())}`;
+  }
+
+  function listRuns() {
+    const runs = novaStore.keptRuns();
+    runsList.replaceChildren(new Option(`Watch a game played here (${runs.length})…`, ''));
+    runs.forEach((run) => runsList.add(new Option(`${whenText(run.started)}  ${run.summary}`, run.started)));
+    runsList.hidden = runs.length === 0;
+  }
+  runsList.addEventListener('change', () => {
+    const run = novaStore.keptRuns().find((each) => each.started === runsList.value);
+    runsList.value = '';
+    if (run) startRun('replay', run.demo);
+  });
+  listRuns();
+  // A game left by closing or leaving the page is kept as far as it went (and kept again,
+  // in its place, should the browser bring the page back and the game go on).
+  window.addEventListener('pagehide', () => {
+    if (!game || state.mode !== 'play') return;
+    game._nova_page_flush_files();
+    keepRun(game);
+  });
 
   function watchFile(file) {
     file.text().then((text) => startRun('replay', text), (error) => fail('The demo file could not be read: ' + error));

@@ -75,6 +75,11 @@ public:
     static constexpr int kLossCells = 8;
     void watchUnshownLoss(std::function<void()> beforeLoss);
     void markShown();
+    // A copy drawn over for the person (a menu) is never shown as the game's: unwatched.
+    void stopWatching() {
+        beforeLoss_ = nullptr;
+        shown_.reset();
+    }
 
     // 64-bit FNV-1a over glyph and attribute of every cell, row by row (screen_hash.h).
     std::uint64_t hash() const { return hash_.of(cells_); }

@@ -268,8 +268,9 @@ check('keys play a game on the page; its saved demo replays natively and on the 
   await page.keyboard.press('9'); // the fastest speed starts the game
   await until(page, (before) => window.novaGate.screenHash !== before, 'a new screen after the speed key', 5000, title);
   await sleep(2500); // the stage banners
+  // The keypad's 4 with Num Lock on (puppeteer's own keypad has it off: its 4 is the left arrow).
   for (let i = 0; i < 6; ++i) {
-    await page.keyboard.press('Numpad4'); // the keypad's left
+    await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: '4', code: 'Numpad4' })));
     await sleep(60);
   }
   await sleep(300);
@@ -301,6 +302,148 @@ check('keys play a game on the page; its saved demo replays natively and on the 
   await replay.close();
   assert(result.hash === expected.hash && result.status === expected.status,
     `the demo ended ${result.status} ${result.hash} on the page, ${expected.status} ${expected.hash} natively`);
+});
+
+check('Esc and F1 open the menu of a played game, never reaching the game, and Esc stops watching a demo', async () => {
+  const page = await openPage();
+  await until(page, () => window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the title', 10000);
+  for (const key of ['Escape', 'Escape', 'F1', 'F1', 'Digit9']) { // each menu key opens the menu, then closes it
+    await page.keyboard.press(key);
+    await sleep(250);
+  }
+  const demo = await savedDemo(page);
+  await page.goto(page.url().replace(/\?.*/, '') + '?demo=/demos/game_full.demo');
+  await until(page, () => /poll [1-9]\d*\//.test(document.getElementById('status').textContent), 'the demo watched', 30000);
+  await page.keyboard.press('Escape');
+  await until(page, () => window.novaGate.phase === 'ended', 'the end of watching', 5000);
+  const status = await page.evaluate(() => window.novaGate.exitStatus);
+  await page.close();
+  assert(/(^|\s)9(\s|$)/.test(demo) && !/ESC|F1/.test(demo), 'the game received a menu key:\n' + demo);
+  assert(status === 0, `watching ended with status ${status}`);
+});
+
+// What the page keeps in the browser's storage (one origin: every check's pages share it).
+const kSettingsKey = 'nova-gate.settings';
+const kRunsKey = 'nova-gate.runs';
+const stored = (page, key) => page.evaluate((k) => localStorage.getItem(k), key);
+const startedRun = (page) => until(page, () => window.novaGate.phase === 'running' && window.novaGate.commandLine, 'the start', 10000);
+const commandLine = (page) => page.evaluate(() => window.novaGate.commandLine.join(' '));
+
+check('settings last: the menu\'s changes and the 4:3 shape are stored, the address wins for its visit only', async () => {
+  const page = await openPage();
+  await page.evaluate(() => localStorage.clear());
+  await page.goto(page.url() + '?volume=70');
+  await startedRun(page);
+  // The menu tells all three choices at every change: only the changed one is stored.
+  await page.evaluate(() => window.novaGate.game.nova.menuChanged(false, 70, 150));
+  assert(await stored(page, kSettingsKey) === '{"pace":150}', `after the pace: ${await stored(page, kSettingsKey)}`);
+  await page.evaluate(() => window.novaGate.game.nova.menuChanged(true, 70, 150));
+  await page.click('#shape');
+  const entry = JSON.parse(await stored(page, kSettingsKey));
+  assert(entry.mute === true && entry.monitor_shape === true && !('volume' in entry), `stored: ${JSON.stringify(entry)}`);
+  await page.goto(page.url().replace(/\?.*/, '?pace=300'));
+  await startedRun(page);
+  const line = await commandLine(page);
+  const shape = await page.$eval('#shape', (box) => box.checked);
+  await page.close();
+  assert(/--mute/.test(line) && /--pace 300/.test(line) && /--volume 100/.test(line) && shape,
+    `after a reload the game started with "${line}", 4:3 ${shape}`);
+});
+
+check('a broken stored entry is named in one line, the defaults played and the entry left as it was', async () => {
+  const broken = [['{"mute": true, "volume": 4', /no JSON/], ['{"mute": true, "volume": 400}', /volume is 400/],
+    ['["mute"]', /no JSON object/]];
+  for (const [text, named] of broken) {
+    const page = await openPage();
+    await page.evaluate((key, value) => localStorage.setItem(key, value), kSettingsKey, text);
+    await page.reload();
+    await startedRun(page);
+    const shown = await page.$eval('#message', (element) => (element.hidden ? '' : element.textContent));
+    const line = await commandLine(page);
+    const left = await stored(page, kSettingsKey);
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+    assert(named.test(shown) && /nova-gate.settings/.test(shown) && /defaults/.test(shown) && !shown.includes('\n'),
+      `${text}: the message was "${shown}"`);
+    assert(!/--mute/.test(line) && left === text, `${text}: the game started with "${line}", the entry is now ${left}`);
+  }
+});
+
+check('every game played is kept, listed after a reload as --runs lists it, and watched from the list', async () => {
+  const page = await openPage();
+  await page.evaluate(() => localStorage.clear());
+  await until(page, () => window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the title', 10000);
+  await page.keyboard.press('9');
+  await sleep(2500);
+  for (let waited = 0; await page.evaluate(() => window.novaGate.phase !== 'ended'); waited += 300) {
+    assert(waited < 60000, 'the game did not end');
+    await page.keyboard.press('n');
+    await sleep(300);
+  }
+  const played = await page.evaluate(() => window.novaGate.finalHash);
+  await page.reload();
+  await until(page, () => document.getElementById('runs').options.length === 2, 'the list of one run', 10000);
+  const runs = JSON.parse(await stored(page, kRunsKey));
+  const listed = await page.$eval('#runs', (list) => list.options[1].textContent);
+
+  const data = fs.mkdtempSync(path.join(scratch, 'data-'));
+  fs.mkdirSync(path.join(data, 'nova-gate', 'runs'), { recursive: true });
+  fs.writeFileSync(path.join(data, 'nova-gate', 'runs', '2026-12-18T10-04-05.demo'), runs[0].demo);
+  const nativeLine = execFileSync(nativeBinary, ['--runs'], { encoding: 'utf8', env: { ...process.env, XDG_DATA_HOME: data } })
+    .split('\n').find((line) => line.includes('2026-12-18 10:04:05'));
+  const [, length, reached] = /10:04:05\s+(\S+)\s+(.*)$/.exec(nativeLine);
+  assert(runs.length === 1 && listed.endsWith(`${length}, ${reached}`),
+    `the page lists "${listed}", --runs "${nativeLine}" (${runs.length} runs kept)`);
+
+  await page.select('#runs', runs[0].started);
+  await until(page, () => window.novaGate.mode === 'replay' && window.novaGate.phase === 'ended', 'the end of the run watched', 60000);
+  const watched = await page.evaluate(() => window.novaGate.finalHash);
+  const kept = JSON.parse(await stored(page, kRunsKey)).length;
+  await page.evaluate(() => localStorage.clear());
+  await page.close();
+  assert(watched === played && kept === 1, `the run ended on ${played}, watched on ${watched}; ${kept} runs kept after watching`);
+});
+
+check('a game left by leaving the page is kept as far as it went; one left at the title is not', async () => {
+  const page = await openPage();
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await until(page, () => window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the title', 10000);
+  await page.reload(); // a game that never left the title screen
+  await until(page, () => window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the title', 10000);
+  await page.keyboard.press('9');
+  await sleep(2500);
+  await page.goto('about:blank');
+  await page.goto(server.origin + '/index.html?demo=/demos/title_to_stage.demo');
+  const runs = JSON.parse(await stored(page, kRunsKey) || '[]');
+  await page.evaluate(() => localStorage.clear());
+  await page.close();
+  assert(runs.length === 1 && /, stage 1, /.test(runs[0].summary), `kept: ${runs.map((run) => run.summary)}`);
+});
+
+check('a full storage drops the oldest runs first, and a run it cannot take is named in one line', async () => {
+  const page = await openPage('?demo=/demos/title_to_stage.demo');
+  await until(page, () => window.novaGate.phase === 'ended', 'the end of the demo', 30000);
+  // The storage takes runs entries of 2000 characters at most.
+  const outcome = await page.evaluate((key) => {
+    const old = (n) => ({ started: `2026-12-0${n}T10:00:00.000Z`, summary: '0:01, title screen', demo: '@11 . 9\n'.padEnd(550, ' ') });
+    localStorage.setItem(key, JSON.stringify([old(3), old(2), old(1)]));
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (name, value) {
+      if (name === key && value.length > 2000) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      return setItem.call(this, name, value);
+    };
+    const fits = novaStore.keepRun({ started: '2026-12-18T10:00:00.000Z', summary: 's', demo: 'x'.repeat(500) }, 200);
+    const left = JSON.parse(localStorage.getItem(key)).map((run) => run.started.slice(0, 10));
+    const refused = novaStore.keepRun({ started: '2026-12-19T10:00:00.000Z', summary: 's', demo: 'x'.repeat(3000) }, 200);
+    Storage.prototype.setItem = setItem;
+    localStorage.clear();
+    return { fits, left, refused };
+  }, kRunsKey);
+  await page.close();
+  assert(outcome.fits === null && outcome.left.join(' ') === '2026-12-18 2026-12-03 2026-12-02',
+    `kept after a full storage: ${outcome.left} (${outcome.fits})`);
+  assert(/^This run was not kept: .*quota/.test(outcome.refused), `the run too large: "${outcome.refused}"`);
 });
 
 check('a sound that cannot start is named on the page, and the game goes on silently', async () => {

@@ -404,6 +404,16 @@ check_suspend_and_resize() {
 # Ctrl-P stops the game where it is, says so below the screen, and goes on when pressed
 # again; the pause leaves no trace in the recording, which replays to the screen on show
 # when the game is ended while paused.
+# A screen with the place of the pause menu (rows 4-21, columns 11-70) blanked.
+without_menu() {
+    python3 -c 'import sys
+for number, line in enumerate(sys.stdin.read().splitlines(), 1):
+    if 4 <= number <= 21:
+        line = line.ljust(80)
+        line = line[:10] + " " * 60 + line[70:]
+    print(line)'
+}
+
 check_pause_key() {
     local name=paused demo="$work/paused.demo"
     open_window "$name" 80 26
@@ -421,18 +431,18 @@ check_pause_key() {
     else
         fail "Ctrl-P again lets the game go on" "$(screen_of "$name" | tail -2 | tr '\n' '|')"
     fi
-    # Paused again and ended there: the recording replays to the screen on show. Blinking
-    # text ("STAGE :  1") is there in one half of the blink only, so the screen is taken in
-    # both halves.
+    # Paused again and ended there: the recording replays to the screen on show around the
+    # pause menu. Blinking text ("STAGE :  1") is there in one half of the blink only, so the
+    # screen is taken in both halves.
     "${tmux[@]}" send-keys -t "$name" C-p
     within 2 shows "$name" "PAUSED" && sleep 0.3
-    screen_of "$name" | head -n 25 | trimmed >"$work/paused-seen.txt"
+    screen_of "$name" | head -n 25 | without_menu | trimmed >"$work/paused-seen.txt"
     sleep 0.3
-    screen_of "$name" | head -n 25 | trimmed >"$work/paused-seen-later.txt"
+    screen_of "$name" | head -n 25 | without_menu | trimmed >"$work/paused-seen-later.txt"
     "${tmux[@]}" send-keys -t "$name" C-c
     check_way_out "Ctrl-C during a pause" "$name" 130
-    "$binary" --replay "$demo" --headless 2>&1 | sed -n '/^screen$/,/^attributes$/p' | sed '1d;$d' | trimmed \
-        >"$work/paused-replayed.txt"
+    "$binary" --replay "$demo" --headless 2>&1 | sed -n '/^screen$/,/^attributes$/p' | sed '1d;$d' | without_menu |
+        trimmed >"$work/paused-replayed.txt"
     if cmp -s "$work/paused-seen.txt" "$work/paused-replayed.txt" ||
         cmp -s "$work/paused-seen-later.txt" "$work/paused-replayed.txt"; then
         pass "the recording of a paused game replays to the screen on show"
@@ -543,7 +553,7 @@ check_twenty_four_rows() {
     fi
     "${tmux[@]}" send-keys -t "$name" C-p
     title_has_pause() { title=$("${tmux[@]}" display -p -t "$name" '#{pane_title}'); [[ $title == *PAUSED* ]]; }
-    if within 2 title_has_pause && ! shows "$name" "PAUSED"; then
+    if within 2 title_has_pause && ! shows "$name" "the pause key goes on"; then
         pass "at 80 x 24 Ctrl-P says PAUSED in the terminal's title"
     else
         fail "at 80 x 24 Ctrl-P says PAUSED in the terminal's title" "title '$title'"
@@ -637,6 +647,36 @@ check_runs_kept() {
     fi
 }
 
+# The arrow keys in flight, the pause menu from F1 with the keys of the screen on show, and
+# its Quit: the game ends as played and its recording holds digits for the arrows.
+check_pause_menu() {
+    local name=menu demo="$work/menu.demo"
+    open_window "$name" 80 25
+    start_game "$name" "$binary" --record "$demo" --mute
+    within 10 shows "$name" "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t "$name" 1
+    if within 5 shows "$name" "SPACE LIFE:" && "${tmux[@]}" send-keys -t "$name" Up Left && within 3 ship_at "$name" 17 22; then
+        pass "the arrow keys steer the ship in the meteor field"
+    else
+        fail "the arrow keys steer the ship" "$(screen_of "$name" | sed -n 17,18p | tr '\n' '|')"
+    fi
+    "${tmux[@]}" send-keys -t "$name" F1
+    if within 2 shows "$name" "Keys here, on the meteor field" && shows "$name" "steer as 8 2 4 6 do"; then
+        pass "F1 opens the pause menu with the keys of the meteor field"
+    else
+        fail "F1 opens the pause menu" "$(screen_of "$name" | sed -n 4,21p | tr '\n' '|')"
+    fi
+    "${tmux[@]}" send-keys -t "$name" Up Enter  # Quit, the last item
+    check_way_out "Quit in the pause menu" "$name" 0
+    local keys
+    keys=$(grep -v '^#' "$demo" 2>/dev/null | tr ' +' '\n\n')
+    if grep -qx 8 <<<"$keys" && grep -qx 4 <<<"$keys" && ! grep -qE 'UP|LEFT' <<<"$keys" &&
+        "$binary" --replay "$demo" --headless >/dev/null 2>&1; then
+        pass "its recording holds 8 and 4 for the arrows and replays"
+    else
+        fail "the recording holds digits for the arrows" "$(tr '\n' ' ' <"$demo" | head -c 300)"
+    fi
+}
+
 # The checks named, or all but those named with a leading "-".
 checks=() left_out=" "
 for name in "${@:2}"; do
@@ -647,7 +687,7 @@ if ((${#checks[@]} == 0)); then
     for name in check_silent_pace check_play check_interrupts check_suspend check_small_terminal \
         check_recording check_other_signals check_refused_at_start check_suspend_and_resize check_pause_key \
         check_replay_controls check_instant_hold check_padded_terminal check_twenty_four_rows check_no_sound_told \
-        check_runs_kept; do
+        check_runs_kept check_pause_menu; do
         [[ $left_out == *" $name "* ]] || checks+=("$name")
     done
 fi

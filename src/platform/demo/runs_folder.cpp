@@ -81,7 +81,8 @@ std::string startedText(std::string_view name) {
     return text;
 }
 
-// "1:05:09", "4:02", "0:00".
+}  // namespace
+
 std::string lengthText(std::chrono::nanoseconds length) {
     const auto total = std::chrono::duration_cast<std::chrono::seconds>(length).count();
     char text[32];
@@ -93,6 +94,8 @@ std::string lengthText(std::chrono::nanoseconds length) {
     }
     return text;
 }
+
+namespace {
 
 // One line of the list, its columns aligned.
 std::string listLine(const std::string& number, const std::string& started, const std::string& length,
@@ -225,7 +228,7 @@ std::string howFarItGot(const DemoScript& script) {
         }
     } catch (const RunEnd&) {  // the demo ran out, or was cut
     }
-    if (!furthest) return "title screen";
+    if (!furthest) return std::string(kOnlyTheTitle);
     const std::string text = "stage " + std::to_string(furthest->stage) + ", " + kReachedPhases[furthest->phase].name;
     return won ? text + ": won" : lost ? text + ": lost" : text;
 }

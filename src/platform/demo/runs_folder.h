@@ -54,8 +54,13 @@ std::variant<std::filesystem::path, std::string> findKeptRun(const std::filesyst
 std::variant<std::filesystem::path, std::string> replayFileFor(const std::string& argument);
 
 // How far a run got, as a replay of it shows: the furthest stage and phase its games
-// reached, and whether one was won or, failing that, lost: "stage 1, meteor field: lost".
+// reached, and whether one was won or, failing that, lost: "stage 1, meteor field: lost";
+// kOnlyTheTitle for a run that never left the title screen.
 std::string howFarItGot(const DemoScript& script);
+inline constexpr std::string_view kOnlyTheTitle = "title screen";
+
+// A run's length as the list shows it: "1:05:09", "4:02", "0:00".
+std::string lengthText(std::chrono::nanoseconds length);
 
 // The list --runs writes: a heading, then a line per run, newest first: its number, when
 // it started, its length at the real pace and how far it got.

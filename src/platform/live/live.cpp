@@ -21,8 +21,10 @@
 #include "platform/demo/recording.h"
 #include "platform/demo/replay_controls.h"
 #include "platform/live/paced_time.h"
+#include "platform/live/pause_menu.h"
 #include "platform/live/real_clock.h"
 #include "platform/live/replay_viewer.h"
+#include "platform/live/screen_keys.h"
 
 namespace nova {
 
@@ -50,17 +52,11 @@ std::optional<RunEnd> endAskedIn(const FrontEndInput& input) {
     return std::nullopt;
 }
 
-// The two ways the game stands still, its screen kept and its sound stopped: the person's
-// pause (the pause control, on any front-end), which names itself and lets an end asked
-// meanwhile wait for the game's next pause or poll; and a watcher's hold (space, the end
-// of a step), which keeps the demo's position on show, obeys the watcher's keys and ends
-// at once.
-struct StandingStill {
-    const char* status;  // on show while it lasts; none: the watcher's position instead
-    bool watcher;
-};
-constexpr StandingStill kPersonsPause{"PAUSED - the pause key goes on", false};
-constexpr StandingStill kWatchersHold{nullptr, true};
+// The person's pause (the pause control, on any front-end) opens the pause menu, which
+// names itself and lets an end asked meanwhile wait for the game's next pause or poll;
+// a watcher's hold (space, the end of a step) keeps the demo's position on show, obeys
+// the watcher's keys and ends at once. Either way the screen is kept and the sound stops.
+constexpr const char* kPausedStatus = "PAUSED - the pause key goes on";
 
 // One live run: the services, the front-end they reach the person through, and the
 // person's input between the game's polls.
@@ -68,7 +64,10 @@ class LiveRun final : public Clock, public KeySource {
 public:
     LiveRun(FrontEnd& frontEnd, const LiveOptions& options)
         : frontEnd_(frontEnd), writer_(options.recording ? &options.recording->writer() : nullptr),
-          realNow_(options.realNow ? options.realNow : monotonicNow), time_(options.pacePercent, realNow_()) {
+          realNow_(options.realNow ? options.realNow : monotonicNow), time_(options.pacePercent, realNow_()),
+          openAudio_(options.openAudio), choices_{options.mute, options.volumePercent, options.pacePercent},
+          menuChanged_(options.menuChanged), instantHold_(options.instantHold),
+          arrowsSteer_(options.arrowKeysSteer) {
         if (options.replay != nullptr) {
             reader_.emplace(*options.replay);
             pauses_.reader = &*reader_;
@@ -88,10 +87,7 @@ public:
         pacing_.setObserver(&pauses_);
         pauses_.started = [this] { reachedPauseOrPoll(); };
         sound_.setWaitEndedHook([this] { paceAfterSoundWait(); });
-        audio_ = options.openAudio ? options.openAudio(sound_, soundClock_, options.mute)
-                                   : openSilentAudio(sound_, soundClock_, "no sound card");
-        audio_->setVolume(options.volumePercent);
-        audio_->setSilent(!time_.atRealRate());  // --pace, as a watcher's speed
+        openSoundCard();
     }
 
     RunEnd play();
@@ -127,7 +123,11 @@ private:
     void pauseAtPauseOrPoll();
     [[noreturn]] void endHere();
     void showWhereTheGameStands();
-    void standStill(const StandingStill& how);
+    void standStill();
+    void openMenu();
+    MenuCard menuCard() const;
+    void applyChoices(const MenuChoices& choices);
+    void openSoundCard();
     void showReplay();
     void holdRecordedWait();
     bool skipping() const { return viewer_ && viewer_->skipping(); }
@@ -152,6 +152,12 @@ private:
     // A watched demo: its holds at the player's waits, and its watcher.
     std::optional<WaitHolds> holds_;
     std::optional<ReplayViewer> viewer_;
+    AudioOpener openAudio_;
+    MenuChoices choices_;  // sound, volume and pace as the person has them now
+    std::function<void(const MenuChoices&)> menuChanged_;
+    std::chrono::nanoseconds instantHold_;
+    bool arrowsSteer_;
+    Phase phase_ = Phase::title;  // the screens on show are this phase's
     std::optional<std::chrono::nanoseconds> heldUntil_;      // a picture held for a frame stays till then
     std::optional<std::chrono::nanoseconds> waitStart_;  // of the player's wait going on
     std::vector<KeyPress> typed_;  // pressed since the last poll
@@ -168,7 +174,7 @@ RunEnd LiveRun::play() {
     GameState game;
     RunEnd end{EndReason::quit};
     try {
-        playGame(game, services_);
+        playGame(game, services_, [this](Phase phase) { phase_ = phase; });
     } catch (const RunEnd& stop) {  // the one way out of the phases; see run_end.h
         end = stop;
     }
@@ -219,6 +225,9 @@ void LiveRun::deliverPresses(Keyboard& keyboard) {
     reachedPauseOrPoll();
     show();
     takeInput();
+    if (arrowsSteer_ && shipSteers(phase_)) {
+        for (KeyPress& key : typed_) key = steeringKey(key);  // the recording holds the digit
+    }
     const std::string token = pollTokenText(typed_);
     typed_.clear();
     if (writer_ != nullptr && waitStart_ && token != ".") {
@@ -241,10 +250,6 @@ void LiveRun::waitBetweenPolls() {
     restartPace();
 }
 
-// However late the run is, a picture held for a frame is seen for half of it at least;
-// the rest of the lateness is made up after it.
-constexpr std::chrono::nanoseconds kLeastHeld = std::chrono::nanoseconds(kInstantHold) / 2;
-
 // A picture about to go unseen (drawn and wiped with no time between) is shown now and
 // stays until a display frame has passed: the next showing waits for that. The time comes
 // out of the pauses and sound waits after it, which sleep to absolute deadlines and make it
@@ -255,8 +260,10 @@ constexpr std::chrono::nanoseconds kLeastHeld = std::chrono::nanoseconds(kInstan
 void LiveRun::holdUnshownPicture() {
     show();
     if (skipping() || endAsked_ || pauseAsked_) return;
-    const auto dueEnd = time_.real(pacing_.owe(time_.gameSpan(kInstantHold)));
-    heldUntil_ = std::max(dueEnd, realNow_() + kLeastHeld);
+    const auto dueEnd = time_.real(pacing_.owe(time_.gameSpan(instantHold_)));
+    // However late the run is, the picture is seen for half its hold at least; the rest
+    // of the lateness is made up after it.
+    heldUntil_ = std::max(dueEnd, realNow_() + instantHold_ / 2);
 }
 
 // A tune or a full queue the game waited for: the pace goes on from where the wait was due
@@ -309,7 +316,7 @@ void LiveRun::takeInput() {
 void LiveRun::reachedPauseOrPoll() {
     pauseOrPollRevision_ = console_.revision();
     if (endAsked_) endHere();
-    if (std::exchange(pauseAsked_, false)) standStill(kPersonsPause);
+    if (std::exchange(pauseAsked_, false)) openMenu();
 }
 
 void LiveRun::endAtPauseOrPoll(const RunEnd& end) {
@@ -325,7 +332,7 @@ void LiveRun::pauseAtPauseOrPoll() {
         return;
     }
     showWhereTheGameStands();
-    standStill(kPersonsPause);
+    openMenu();
 }
 
 void LiveRun::endHere() {
@@ -339,35 +346,87 @@ void LiveRun::showWhereTheGameStands() {
     show();
 }
 
-// The game stands still, its screen stays, the sound stops; nothing of it reaches the demo.
-// The time is not counted as watched.
-void LiveRun::standStill(const StandingStill& how) {
-    const auto stoodFrom = now();
-    if (viewer_) viewer_->standsFrom(stoodFrom);
+// The watcher's hold: the game stands still, its screen and the demo's position stay, the
+// sound stops; the watcher's keys work on, and nothing of it counts as watched.
+void LiveRun::standStill() {
+    viewer_->standsFrom(now());
     audio_->setPaused(true);
-    if (how.status != nullptr) frontEnd_.showStatus(how.status);
-    std::optional<RunEnd> asked;
-    for (bool standing = true; standing && !asked;) {
+    for (bool standing = true; standing;) {
         frontEnd_.waitUntil(console_, std::nullopt);
         const FrontEndInput input = frontEnd_.readInput();
+        if (const auto asked = endAskedIn(input)) throw *asked;
+        for (const KeyPress& key : input.presses) followViewer(viewer_->obeyStanding(viewerRequest(key)));
+        for (const Control control : input.controls) {
+            if (control == Control::pause) viewer_->goOn();
+        }
+        tellPosition(true);
+        standing = viewer_->paused();
+    }
+    audio_->setPaused(false);
+    viewer_->stoodUntil(now());
+    restartPace();
+}
+
+// The person's pause: the menu is drawn over a copy of the stopped game's screen, so the
+// game's own comes back exactly, and nothing of it reaches the game or its recording. Its
+// quit ends the run as an interrupt does, at the game's next pause or poll, but as played.
+void LiveRun::openMenu() {
+    if (viewer_) viewer_->standsFrom(now());
+    audio_->setPaused(true);
+    frontEnd_.showStatus(kPausedStatus);
+    PauseMenu menu(choices_);
+    std::optional<RunEnd> asked;
+    for (bool open = true; open && !asked;) {
+        Console overlay = console_;
+        menu.drawOver(overlay, menuCard());
+        frontEnd_.waitUntil(overlay, std::nullopt);
+        const FrontEndInput input = frontEnd_.readInput();
         asked = endAskedIn(input);
-        if (asked && how.watcher) throw *asked;
-        bool goOn = false;
-        for (const Control control : input.controls) goOn = goOn || control == Control::pause;
-        if (how.watcher) {
-            for (const KeyPress& key : input.presses) followViewer(viewer_->obeyStanding(viewerRequest(key)));
-            if (goOn) viewer_->goOn();
-            tellPosition(true);
-            standing = viewer_->paused();
-        } else {
-            standing = !goOn;
+        for (const Control control : input.controls) open = open && control != Control::pause;
+        for (const KeyPress& key : input.presses) {
+            if (!open || asked) break;
+            switch (menu.obey(key)) {
+                case MenuAnswer::changed: applyChoices(menu.choices()); break;
+                case MenuAnswer::resume: open = false; break;
+                case MenuAnswer::quit: asked = RunEnd{EndReason::interrupted}; break;
+                case MenuAnswer::none: break;
+            }
         }
     }
-    if (how.status != nullptr) frontEnd_.showStatus("");
+    frontEnd_.showStatus("");
+    frontEnd_.present(console_);
     audio_->setPaused(false);
     if (viewer_) viewer_->stoodUntil(now());
     restartPace();
     if (asked) endAtPauseOrPoll(*asked);
+}
+
+MenuCard LiveRun::menuCard() const {
+    return {phase_, viewer_.has_value(), arrowsSteer_ && shipSteers(phase_)};
+}
+
+// The menu's change takes effect at once, and is told so it can be kept.
+void LiveRun::applyChoices(const MenuChoices& choices) {
+    const MenuChoices before = std::exchange(choices_, choices);
+    if (choices.pacePercent != before.pacePercent) time_.setPace(choices.pacePercent, realNow_());
+    if (choices.mute != before.mute) {
+        audio_->close();
+        openSoundCard();
+        audio_->setPaused(true);  // till the menu closes
+    } else {
+        audio_->setVolume(choices.volumePercent);
+        audio_->setSilent(!time_.atRealRate());
+    }
+    if (menuChanged_) menuChanged_(choices);
+}
+
+// The front-end's sound card, muted or not, at the person's volume. A card plays at its
+// own rate: at any pace but the standard one the sound follows the game unheard.
+void LiveRun::openSoundCard() {
+    audio_ = openAudio_ ? openAudio_(sound_, soundClock_, choices_.mute)
+                        : openSilentAudio(sound_, soundClock_, "no sound card");
+    audio_->setVolume(choices_.volumePercent);
+    audio_->setSilent(!time_.atRealRate());
 }
 
 // A watched demo holds the screen of a wait for the player as long as the player looked at it.
@@ -388,7 +447,7 @@ void LiveRun::obey(ViewerRequest request) {
     if (asked == ViewerAnswer::ignore) return;
     followViewer(asked);
     tellPosition(true);
-    if (viewer_->paused()) standStill(kWatchersHold);
+    if (viewer_->paused()) standStill();
 }
 
 // A card plays the sound at its own rate: it is heard at the real rate only (the standard
@@ -412,7 +471,7 @@ void LiveRun::showReplay() {
     if (viewer_->polled()) {  // a step ends here
         show();
         tellPosition(true);
-        standStill(kWatchersHold);
+        standStill();
     }
     tellPosition(false);
     if (console_.revision() != presentedRevision_ || ++pollsSincePresent_ >= 4096) {

@@ -10,6 +10,12 @@ void PacedTime::setSpeed(ReplaySpeed speed, std::chrono::nanoseconds realNow) {
     speed_ = speed;
 }
 
+void PacedTime::setPace(int pacePercent, std::chrono::nanoseconds realNow) {
+    anchorGame_ = game(realNow);
+    anchorReal_ = realNow;
+    pacePercent_ = pacePercent;
+}
+
 bool PacedTime::atRealRate() const { return pacePercent_ == kPercent && speed_.times == speed_.per; }
 
 void SoundClock::sleepUntil(std::chrono::nanoseconds deadline) {

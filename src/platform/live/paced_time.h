@@ -34,6 +34,8 @@ public:
 
     // A watcher's speed, from `realNow` on: the game's time goes on from where it stands.
     void setSpeed(ReplaySpeed speed, std::chrono::nanoseconds realNow);
+    // A new pace (the pause menu's), from `realNow` on, as a speed is.
+    void setPace(int pacePercent, std::chrono::nanoseconds realNow);
     // The game's time runs on by `span` with no real time passing (a watcher skips it).
     void skip(std::chrono::nanoseconds span) { anchorGame_ += span; }
     // The game's time runs as the real one: at the standard pace and a watcher's 1x. The

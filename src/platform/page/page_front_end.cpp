@@ -9,7 +9,6 @@
 #include <deque>
 
 #include "platform/live/real_clock.h"
-#include "platform/page/page_keys.h"
 #include "platform/pixels/pc_display.h"
 
 namespace nova {
@@ -24,6 +23,7 @@ struct PageInbox {
     bool resumed = false;
     std::chrono::nanoseconds stoodStill{0};  // hidden for so long before `resumed`
     bool interrupted = false;  // the page starts another run: this one ends as Ctrl-C ends it
+    PageKeysFor keysFor = PageKeysFor::player;
 };
 
 PageInbox& inbox() {
@@ -68,6 +68,8 @@ void sleepFor(std::chrono::nanoseconds span) {
 constexpr double kUntilWoken = -1;
 
 }  // namespace
+
+PageFrontEnd::PageFrontEnd(const Cp437Font& font, PageKeysFor keysFor) : font_(font) { inbox().keysFor = keysFor; }
 
 std::optional<std::string> PageFrontEnd::open() { return std::nullopt; }
 
@@ -136,7 +138,7 @@ extern "C" {
 // browser's own use, such as scrolling on space or searching on F3).
 EMSCRIPTEN_KEEPALIVE int nova_page_key(const char* key, const char* code, int control, int alt, int meta) {
     const nova::PageModifiers held{control != 0, alt != 0, meta != 0};
-    if (const auto wanted = nova::controlFromPageKey(key, held)) {
+    if (const auto wanted = nova::controlFromPageKey(key, held, nova::inbox().keysFor)) {
         nova::inbox().controls.push_back(*wanted);
         nova::page_wake();
         return 1;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/live/front_end.h"
+#include "platform/page/page_keys.h"
 #include "platform/pixels/cp437_font.h"
 #include "platform/pixels/vga_renderer.h"
 
@@ -22,7 +23,8 @@ namespace nova {
 
 class PageFrontEnd final : public FrontEnd {
 public:
-    explicit PageFrontEnd(const Cp437Font& font) : font_(font) {}
+    // `keysFor`: whether the keys play the game or watch a demo (Esc opens the menu or stops watching).
+    PageFrontEnd(const Cp437Font& font, PageKeysFor keysFor);
 
     std::optional<std::string> open() override;
     void close(const Console* finalScreen) override;

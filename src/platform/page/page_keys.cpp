@@ -29,9 +29,10 @@ const std::array<NamedKey, 14> kNamedKeys = {{
     {"Delete", KeyPress::extended(scan::del)},
 }};
 
-// The keypad by its place on the keyboard (KeyboardEvent.code): with Num Lock off the
-// browser names the keypad's 8 "ArrowUp", but the game is played on the keypad's digits,
-// as in the terminal.
+// The keypad by its place on the keyboard (KeyboardEvent.code), whatever the layout calls
+// its keys (a comma for the decimal point): with Num Lock on they type these characters.
+// With it off the browser names them as the cursor keys ("ArrowUp" for the 8), and they
+// are those keys, as on a PC.
 struct KeypadKey {
     std::string_view code;
     char character;
@@ -42,6 +43,11 @@ constexpr std::array<KeypadKey, 16> kKeypad = {{
     {"Numpad8", '8'}, {"Numpad9", '9'}, {"NumpadEnter", '\r'}, {"NumpadAdd", '+'},
     {"NumpadSubtract", '-'}, {"NumpadMultiply", '*'}, {"NumpadDivide", '/'}, {"NumpadDecimal", '.'},
 }};
+
+// The keypad's 5 with Num Lock off: a key of its own on a PC, with no character.
+constexpr std::string_view kKeypadCentreCode = "Numpad5";
+constexpr std::string_view kKeypadCentreKey = "Clear";
+constexpr std::uint8_t kKeypadCentreScan = 0x4C;
 
 constexpr int kFunctionKeys = 12;
 
@@ -63,17 +69,20 @@ std::optional<KeyPress> pressFromPageKey(std::string_view key, std::string_view 
     // Combinations with Ctrl, Alt or the system key belong to the browser (reload, tabs,
     // copy); the game has no use for them.
     if (held.control || held.alt || held.meta) return std::nullopt;
+    for (const NamedKey& named : kNamedKeys)
+        if (named.name == key) return named.press;
+    if (code == kKeypadCentreCode && key == kKeypadCentreKey) return KeyPress::extended(kKeypadCentreScan);
     for (const KeypadKey& pad : kKeypad)
         if (pad.code == code) return KeyPress::character(static_cast<std::uint8_t>(pad.character));
     if (isPrintableAscii(key)) return KeyPress::character(static_cast<std::uint8_t>(key.front()));
-    for (const NamedKey& named : kNamedKeys)
-        if (named.name == key) return named.press;
     return functionKey(key);
 }
 
-std::optional<Control> controlFromPageKey(std::string_view key, PageModifiers held) {
+std::optional<Control> controlFromPageKey(std::string_view key, PageModifiers held, PageKeysFor keysFor) {
+    const bool noModifier = !held.control && !held.alt && !held.meta;
     const bool controlP = held.control && !held.alt && !held.meta && (key == "p" || key == "P");
-    if (key == "Pause" || controlP) return Control::pause;
+    const bool menuKey = noModifier && (key == "F1" || (key == "Escape" && keysFor == PageKeysFor::player));
+    if (key == "Pause" || controlP || menuKey) return Control::pause;
     return std::nullopt;
 }
 

@@ -1,9 +1,12 @@
 // Entry point of the page: the page's script starts it with the same command line as the
 // native game (--record FILE, --replay FILE, --speed N, --pace PERCENT, --no-hold, --mute;
 // the files live in the page's memory) and is told how the run ended. The live runner
-// plays it, as it plays the terminal.
+// plays it, as it plays the terminal. The settings the page keeps that have no option
+// come before it through nova_page_use_settings, and what the pause menu changes goes to
+// the page at once, to be kept.
 #include <emscripten.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +17,8 @@
 #include "platform/demo/demo_load.h"
 #include "platform/demo/exit_status.h"
 #include "platform/demo/recording.h"
+#include "platform/demo/replay_controls.h"
+#include "platform/demo/runs_folder.h"
 #include "platform/live/live.h"
 #include "platform/page/page_audio.h"
 #include "platform/page/page_front_end.h"
@@ -26,7 +31,21 @@ namespace {
 // clang-format off
 EM_JS(void, page_failed, (const char* problem), { Module.nova.failed(UTF8ToString(problem)); });
 EM_JS(void, page_ended, (int status), { Module.nova.ended(status); });
+EM_JS(void, page_menu_changed, (int mute, int volumePercent, int pacePercent), {
+    Module.nova.menuChanged(mute !== 0, volumePercent, pacePercent);
+});
 // clang-format on
+
+// The settings the page keeps that the command line has no option for.
+struct PageSettings {
+    std::chrono::milliseconds instantHold{nova::kInstantHold};
+    bool arrowKeysSteer = true;
+};
+
+PageSettings& pageSettings() {
+    static PageSettings settings;
+    return settings;
+}
 
 int fail(const std::string& problem) {
     page_failed(problem.c_str());
@@ -54,9 +73,43 @@ int main(int argc, char** argv) {
     }
     auto font = nova::loadCp437Font();
     if (const auto* problem = std::get_if<nova::FontError>(&font)) return fail(problem->problem);
-    nova::PageFrontEnd page(std::get<nova::Cp437Font>(font));
-    const int status =
-        nova::runLive(page, nova::liveOptionsFor(line, recording.get(), demo ? &*demo : nullptr, nova::openPageAudio));
+    const auto keysFor = demo ? nova::PageKeysFor::watcher : nova::PageKeysFor::player;
+    nova::PageFrontEnd page(std::get<nova::Cp437Font>(font), keysFor);
+    auto options = nova::liveOptionsFor(line, recording.get(), demo ? &*demo : nullptr, nova::openPageAudio);
+    options.instantHold = pageSettings().instantHold;
+    options.arrowKeysSteer = pageSettings().arrowKeysSteer;
+    options.menuChanged = [](const nova::MenuChoices& choices) {
+        page_menu_changed(choices.mute ? 1 : 0, choices.volumePercent, choices.pacePercent);
+    };
+    const int status = nova::runLive(page, options);
     page_ended(status);
     return status;
 }
+
+// Called by the page's script.
+extern "C" {
+
+// Before main: the kept settings that have no option (the instant hold, 33-250 ms as the
+// page checked; the arrow keys' steering in flight).
+EMSCRIPTEN_KEEPALIVE void nova_page_use_settings(int instantHoldMs, int arrowKeysSteer) {
+    pageSettings().instantHold = std::chrono::milliseconds(instantHoldMs);
+    pageSettings().arrowKeysSteer = arrowKeysSteer != 0;
+}
+
+// What the list of kept runs says of a demo, as `nova-gate --runs` does: its length at the
+// real pace and how far it got ("4:02, stage 2, king battle: lost"). "" for a text that is
+// no demo, and for a run that never left the title screen: the page starts a game by
+// itself at every visit, so such a run is the page's doing, not worth keeping. The text
+// lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* nova_page_run_summary(const char* demoText) {
+    static std::string summary;
+    summary.clear();
+    const auto parsed = nova::parseDemo(demoText);
+    if (const auto* script = std::get_if<nova::DemoScript>(&parsed)) {
+        const std::string reached = nova::howFarItGot(*script);
+        if (reached != nova::kOnlyTheTitle) summary = nova::lengthText(nova::replayLength(*script)) + ", " + reached;
+    }
+    return summary.c_str();
+}
+
+}  // extern "C"

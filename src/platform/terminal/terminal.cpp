@@ -257,7 +257,7 @@ FrontEndInput TerminalFrontEnd::Screen::readInput() {
     if (!keysWaiting || !foreground) return input;
     std::vector<int> keys;
     for (int key = wgetch(stdscr); key != ERR; key = wgetch(stdscr)) {
-        if (key == kPauseKey || key == KEY_BREAK) {
+        if (key == kPauseKey || key == KEY_BREAK || key == KEY_F(1)) {  // F1: where people look for help
             input.controls.push_back(Control::pause);
         } else {
             keys.push_back(key);

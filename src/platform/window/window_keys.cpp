@@ -24,9 +24,8 @@ struct NamedKey {
     SDL_Keycode keycode;
     KeyPress press;
 };
-const std::array<NamedKey, 14> kNamedKeys = {{
+const std::array<NamedKey, 13> kNamedKeys = {{
     {SDLK_RETURN, KeyPress::character('\r')},
-    {SDLK_ESCAPE, KeyPress::character(27)},
     {SDLK_TAB, KeyPress::character('\t')},
     {SDLK_BACKSPACE, KeyPress::character(8)},
     {SDLK_UP, KeyPress::extended(scan::up)},
@@ -61,8 +60,10 @@ WindowKey keyPressed(SDL_Scancode scancode, SDL_Keycode keycode, Uint16 modifier
     if (alt && (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER)) return WindowAction::toggleFullScreen;
     if (alt && !control && keycode == SDLK_m) return WindowAction::toggleMonitorShape;
     if (keycode == SDLK_PRINTSCREEN) return WindowAction::screenshot;
-    // The pause key, and Ctrl-P as in the terminal.
+    // The pause key, and Ctrl-P as in the terminal; Esc and F1, which people try first, as
+    // well (the game reads them only as any key at all).
     if (keycode == SDLK_PAUSE || (control && !alt && keycode == SDLK_p)) return Control::pause;
+    if (!held(modifiers, kSystemModifiers) && (keycode == SDLK_ESCAPE || keycode == SDLK_F1)) return Control::pause;
     // Other combinations belong to the desktop (Alt+Tab, Ctrl+Alt+F1); AltGr still types.
     if (held(modifiers, kSystemModifiers)) return std::monostate{};
     if (const KeypadKey* pad = keypadKey(scancode)) return KeyPress::character(static_cast<std::uint8_t>(pad->character));
