@@ -1,6 +1,6 @@
 # Writes the page's service worker from web/service-worker.js with the list of the page's
-# files and a stamp of their contents, so any change to the page makes a new worker, and
-# an unchanged page leaves the worker's file as it was.
+# files and a stamp of their contents and the worker's own, so any change to the page makes
+# a new worker, and an unchanged page leaves the worker's file as it was.
 #   cmake -DPAGE_DIR=build-web/page -DWORKER=web/service-worker.js -P offline_stamp.cmake
 set(worker_name service-worker.js)
 get_filename_component(PAGE_DIR ${PAGE_DIR} ABSOLUTE)
@@ -14,6 +14,8 @@ foreach(file IN LISTS files)
   string(APPEND contents "${file} ${digest}\n")
   list(APPEND quoted "\n  '${file}'")
 endforeach()
+file(SHA256 ${WORKER} digest)
+string(APPEND contents "${worker_name} ${digest}\n")  # a change to the worker alone is a new version too
 string(SHA256 stamp "${contents}")
 string(SUBSTRING ${stamp} 0 16 NOVA_PAGE_VERSION)
 list(JOIN quoted "," NOVA_PAGE_FILES)

@@ -117,24 +117,32 @@ check('a new build of the page takes the old one\'s place at the next visit, and
   const copy = path.join(scratch, 'page');
   fs.cpSync(pageDir, copy, { recursive: true });
   const server = await serve({ '/': copy + '/' });
-  const page = await openPage(`${server.origin}/index.html`);
-  await until(page, workerControls, 'the service worker taking the page', 20000);
-  const [before] = await cacheNames(page);
+  const visit = () => openPage(`${server.origin}/index.html`);
+  const first = await visit();
+  await until(first, workerControls, 'the service worker taking the page', 20000);
+  const [before] = await cacheNames(first);
+  await first.close();
 
   const marker = '/* a new build */';
   fs.appendFileSync(path.join(copy, 'page.css'), marker + '\n');
   execFileSync('cmake', [`-DPAGE_DIR=${copy}`, `-DWORKER=${path.join(sourceDir, 'web/service-worker.js')}`,
     '-P', path.join(sourceDir, 'web/offline_stamp.cmake')]);
-  // The visit that finds the new version still runs on the old; the next one is new.
-  await page.reload();
-  await until(page, async () => Boolean((await navigator.serviceWorker.getRegistration()).waiting), 'the new version installed', 20000);
-  await page.reload();
-  await until(page, async (text) => navigator.serviceWorker.controller !== null && (await (await fetch('page.css')).text()).includes(text),
-    'the new version served', 20000, marker);
-  const after = await cacheNames(page);
-  await page.close();
+  // The visit that finds the new version still runs on the old one, to its end.
+  const second = await visit();
+  await until(second, async () => Boolean((await navigator.serviceWorker.getRegistration()).waiting), 'the new version installed', 20000);
+  const secondServed = await second.evaluate(async () => (await fetch('page.css')).text());
+  await second.close();
+
+  const third = await visit();
+  await until(third, async (old) => navigator.serviceWorker.controller !== null && !(await caches.keys()).includes(old),
+    'the old version gone', 20000, before);
+  const after = await cacheNames(third);
+  const thirdServed = await third.evaluate(async () => (await fetch('page.css')).text());
+  await third.close();
   server.close();
+  assert(!secondServed.includes(marker), 'the visit that found the new version was served some of it');
   assert(after.length === 1 && after[0] !== before, `the caches were ${before}, now ${after}`);
+  assert(thirdServed.includes(marker), 'the next visit is not served the new version');
 });
 
 const failed = await runChecks(checks);
