@@ -2,6 +2,8 @@
 // (the ninth column, the shades and blocks, blinking, the colours), and the font's rules
 // for a .hex file that lacks a glyph or has only a wide one.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 
 #include <fstream>
 #include <string>
@@ -216,6 +218,35 @@ TEST(AppIconTest, TheCommittedIconIsTheRenderedLogo) {
     const auto committed = readPng(NOVA_DATA_DIR "/nova-gate.png");
     ASSERT_TRUE(std::holds_alternative<RgbaImage>(committed)) << std::get<std::string>(committed);
     EXPECT_TRUE(std::get<RgbaImage>(committed) == icon) << "run build/tools/nova-make-icon data/nova-gate.png";
+}
+
+// The page's icons are the desktop's logo scaled by whole pixels, centred, and a maskable
+// one keeps its logo inside the circle a browser may cut it to.
+TEST(AppIconTest, ThePageIconsAreTheLogoScaledToFitTheirShape) {
+    const auto lit = [](const RgbaImage& image) {
+        std::vector<std::pair<int, int>> points;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (image.at(x, y) != rgb(0x000000)) points.emplace_back(x, y);
+        return points;
+    };
+    const auto desktopLit = lit(makeIcon(unifont())).size();
+    for (const PageIcon& page : kPageIcons) {
+        const RgbaImage icon = makeIcon(unifont(), page.shape);
+        const int size = page.shape.size;
+        ASSERT_EQ(icon.width, size) << page.file;
+        ASSERT_EQ(icon.height, size) << page.file;
+        const auto points = lit(icon);
+        EXPECT_EQ(points.size(), desktopLit * static_cast<std::size_t>(page.shape.scale * page.shape.scale)) << page.file;
+        const double centre = (size - 1) / 2.0;
+        const double reach = page.maskable ? size * 0.4 : size / 2.0;
+        double farthest = 0;
+        for (const auto& [x, y] : points)
+            farthest = std::max(farthest, page.maskable ? std::hypot(x - centre, y - centre)
+                                                        : std::max(std::abs(x - centre), std::abs(y - centre)));
+        EXPECT_LT(farthest, reach) << page.file;
+        EXPECT_GT(farthest, size / 4.0) << page.file << ": the logo should fill its icon";
+    }
 }
 
 // A .hex text with every code page 437 glyph 8 wide and blank, but for the changes given.
