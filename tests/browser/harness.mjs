@@ -41,3 +41,23 @@ export async function launchChromium() {
     },
   };
 }
+
+// Runs each check ({ name, run }) in turn and tells how it went; PAGE_CHECK=TEXT runs only
+// the checks whose name holds TEXT. Returns how many failed.
+export async function runChecks(checks) {
+  let passed = 0;
+  let failed = 0;
+  for (const { name, run } of checks.filter((c) => c.name.includes(process.env.PAGE_CHECK || ''))) {
+    const started = Date.now();
+    try {
+      await run();
+      ++passed;
+      console.log(`ok     ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    } catch (error) {
+      ++failed;
+      console.log(`FAILED ${name}\n  ${error.message}`);
+    }
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  return failed;
+}
