@@ -124,7 +124,7 @@ private:
 }  // namespace
 
 struct WindowFrontEnd::Window {
-    Cp437Font font;
+    const Cp437Font& font = cp437Font();
     SDL_Window* window = nullptr;
     SDL_Surface* screen = nullptr;  // the window's pixels; a new one after each resize
     SDL_Surface* source = nullptr;  // the picture's pixels, as SDL sees them
@@ -157,8 +157,7 @@ struct WindowFrontEnd::Window {
     std::string notice;
     std::chrono::nanoseconds noticeUntil{};
 
-    Window(Cp437Font loaded, const WindowOptions& options)
-        : font(std::move(loaded)), monitorShape(options.monitorShape), opening(options) {}
+    explicit Window(const WindowOptions& options) : monitorShape(options.monitorShape), opening(options) {}
     ~Window() { finish(); }
 
     std::optional<std::string> start();
@@ -570,9 +569,7 @@ WindowFrontEnd::~WindowFrontEnd() = default;
 std::optional<std::string> WindowFrontEnd::open() {
     if (window_) return std::nullopt;
     if (auto reason = unavailableReason()) return reason;
-    auto font = loadCp437Font();
-    if (const auto* problem = std::get_if<FontError>(&font)) return problem->problem;
-    auto window = std::make_unique<Window>(std::get<Cp437Font>(std::move(font)), options_);
+    auto window = std::make_unique<Window>(options_);
     if (auto problem = window->start()) return problem;
     window_ = std::move(window);
     return std::nullopt;
