@@ -66,6 +66,4 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${NOVA_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window and the pictures draw with Unifont's glyphs, which no library names.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS unifont)
 include(CPack)
