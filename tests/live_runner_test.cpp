@@ -89,7 +89,13 @@ public:
     std::chrono::nanoseconds wakesLate{0};  // how late each wake-up for a deadline comes
     std::function<void(std::chrono::nanoseconds)> timePassed;  // told of each wait on the fake clock
     std::vector<std::optional<std::chrono::nanoseconds>> waits;
-    void showStatus(std::string_view text) override { statuses.emplace_back(text); }
+    void showStatus(std::string_view text) override {
+        statuses.emplace_back(text);
+        statusAtLook.push_back(looks.size());
+        statusAtInput.push_back(next_);
+    }
+    std::vector<std::size_t> statusAtLook;  // with keepShown: how many looks there were at each status
+    std::vector<std::size_t> statusAtInput;  // how many of the script's entries were handed out by then
 
 private:
     // The screen is on show from the end of its showing to the start of the next.
@@ -268,6 +274,36 @@ TEST(LiveRunnerTest, ThePauseMenuComesAndGoesLeavingTheGameAsItWas) {
     ASSERT_NE(after, seen.end());
     EXPECT_EQ(*after, *std::prev(first));
     EXPECT_NE(first->find("Keys here, on the meteor field"), std::string::npos) << *first;
+}
+
+FrontEndInput padPressed(PadButton button) {
+    FrontEndInput input;
+    input.padPresses = {button};
+    return input;
+}
+
+// A pad's buttons type the keys of the screen on show, and the demo holds the keys: Up on
+// the title types nothing, Back is speed 9, and in the meteor field Up and Left are the
+// keypad's 8 and 4.
+TEST(LiveRunnerTest, PadButtonsAreRecordedAsTheKeysTheScreenReads) {
+    ScriptedFrontEnd frontEnd;
+    frontEnd.script = {{}, padPressed(PadButton::up), padPressed(PadButton::back)};
+    frontEnd.script.resize(40);  // on to the meteor field
+    frontEnd.script.push_back(padPressed(PadButton::up));
+    frontEnd.script.push_back(padPressed(PadButton::left));
+    frontEnd.script.resize(60);
+    frontEnd.script.push_back(controlled(Control::pause));
+    frontEnd.script.push_back(pressed({KeyPress::character('q')}));
+    const RecordedRun run = playRecorded(frontEnd);
+    EXPECT_EQ(run.status, kPlayedStatus);
+    std::string presses = run.demo;  // a poll's presses are joined by +
+    std::replace(presses.begin(), presses.end(), '+', ' ');
+    const auto speed = presses.find(" 9 ");
+    ASSERT_NE(speed, std::string::npos) << run.demo;
+    EXPECT_GT(presses.find(" 8 "), speed) << run.demo;
+    EXPECT_NE(presses.find(" 8 "), std::string::npos) << run.demo;
+    EXPECT_NE(presses.find(" 4 "), std::string::npos) << run.demo;
+    EXPECT_EQ(headlessScreen(run.demo), frontEnd.finalScreen);
 }
 
 TEST(LiveRunnerTest, AFailedStartLeavesAnOldDemoAndRemovesANewFile) {
@@ -599,6 +635,40 @@ TEST(LiveRunnerTest, AWatchedDemoLastsWhatItsCastLasts) {
             }
         }
     }
+}
+
+// A jump forward, then back, then to the start: each lands on the screen a headless run
+// has at the poll it names, and the demo plays on from there to its own end.
+TEST(LiveRunnerTest, AJumpLandsOnThePollsScreen) {
+    const std::string text = contentOf(fs::path(NOVA_DEMO_DIR) / "meteor_minute.demo");
+    const DemoScript demo = demoFrom(text);
+    ScriptedFrontEnd frontEnd;
+    frontEnd.keepShown = true;
+    frontEnd.script.resize(300);
+    for (const char key : {']', ']', '['}) {
+        frontEnd.script.push_back(pressed({KeyPress::character(static_cast<std::uint8_t>(key))}));
+        frontEnd.script.resize(frontEnd.script.size() + 200);
+    }
+    frontEnd.script.push_back(pressed({KeyPress::extended(scan::home)}));
+    const PacedRun watched = watchOnFakeClock(demo, frontEnd);
+    EXPECT_EQ(watched.finalScreen, headlessScreen(text));
+    // Each landing: the screen shown, then the position told at once, before anything else.
+    std::vector<std::uint64_t> landed;
+    for (const std::size_t press : {300U, 501U, 702U, 903U}) {
+        std::size_t i = 0;
+        while (i < frontEnd.statuses.size() && frontEnd.statusAtInput[i] <= press) ++i;
+        ASSERT_LT(i, frontEnd.statuses.size());
+        const std::string& status = frontEnd.statuses[i];
+        const std::uint64_t poll = std::stoull(status.substr(status.find("poll ") + 5));
+        landed.push_back(poll);
+        const auto screen = screenAtPoll(demo, std::max<std::uint64_t>(poll, 1)).screen;
+        ASSERT_TRUE(screen.has_value());
+        EXPECT_EQ(frontEnd.looks.at(frontEnd.statusAtLook[i] - 1), screenDump(*screen)) << status;
+    }
+    ASSERT_EQ(landed.size(), 4U);
+    EXPECT_GT(landed[1], landed[0]);
+    EXPECT_LT(landed[2], landed[1]);
+    EXPECT_LE(landed[3], 1U);
 }
 
 // A demo from before waits were noted holds each wait for the player about a second.

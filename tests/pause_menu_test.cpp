@@ -54,6 +54,17 @@ TEST(PauseMenuTest, KeysChooseChangeAndAnswer) {
     }
 }
 
+TEST(PauseMenuTest, APadMovesInTheMenu) {
+    PauseMenu menu(MenuChoices{false, 100, 100});
+    EXPECT_EQ(menu.obey(PadButton::down), MenuAnswer::none);
+    EXPECT_EQ(menu.obey(PadButton::a), MenuAnswer::changed);  // the sound off
+    EXPECT_TRUE(menu.choices().mute);
+    EXPECT_EQ(menu.obey(PadButton::down), MenuAnswer::none);
+    EXPECT_EQ(menu.obey(PadButton::left), MenuAnswer::changed);
+    EXPECT_EQ(menu.choices().volumePercent, 90);
+    EXPECT_EQ(menu.obey(PadButton::b), MenuAnswer::resume);
+}
+
 std::string rowText(const Console& console, int row) {
     std::string text;
     for (int column = 1; column <= Console::kColumns; ++column) text += static_cast<char>(console.cell(row, column).glyph);
@@ -73,7 +84,7 @@ TEST(PauseMenuTest, DrawnOverTheMiddleWithTheKeysOfTheScreen) {
     std::string all;
     for (int row = 1; row <= Console::kRows; ++row) all += rowText(shown, row) + "\n";
     for (const char* text : {" PAUSED ", "off", "< 40 % >", "< 200 % >", "Keys here, on the king battle",
-                             "thunder attack", "steer as 8 2 4 6"})
+                             "thunder attack", "steer as 8 2 4 6", "Pad: d-pad 8 2 4 6, A space, X 5"})
         EXPECT_NE(all.find(text), std::string::npos) << text << "\n" << all;
     for (int row = 1; row <= Console::kRows; ++row) {
         for (int column = 1; column <= Console::kColumns; ++column) {

@@ -17,7 +17,7 @@ DemoScript demoFrom(const std::string& text) { return std::get<DemoScript>(parse
 // Speed key 9: ten polls, a few hundredths of a second of game and a second's hold.
 ReplayViewer viewerOf(std::chrono::nanoseconds gameStart) {
     const DemoScript demo = demoFrom("@11 . . 0 C 9 .5");
-    return ReplayViewer(pollsIn(demo), replayLength(demo), gameStart);
+    return ReplayViewer(pollsIn(demo), replayTimeline(demo), gameStart);
 }
 
 TEST(ReplayViewerTest, TheSpeedStopsAtAQuarterAndSixteenTimes) {

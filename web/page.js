@@ -11,6 +11,7 @@
   const kRecordingPath = '/recording.demo';
   const kReplayPath = '/replay.demo';
   const kAudioFrames = 1024; // about 20 ms a buffer: a tone starts within a few of them
+  const kLeastFilled = 0.75; // of a phone's room for the screen, at whole steps
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d');
@@ -62,8 +63,14 @@
   function scaleScreen() {
     const density = window.devicePixelRatio || 1;
     const shapeHeight = shapeBox.checked ? kWidth * 3 / 4 : kHeight;
-    const room = Math.min((window.innerWidth - 16) / kWidth, (window.innerHeight - 140) / shapeHeight) * density;
-    const scale = Math.max(1, Math.floor(room));
+    const touch = window.novaTouch && novaTouch.shown;
+    const free = touch ? novaTouch.screenRoom() : { width: window.innerWidth - 16, height: window.innerHeight - 140 };
+    const room = Math.min(free.width / kWidth, free.height / shapeHeight) * density;
+    // On a phone, where whole steps would leave much of its small screen empty (or even one
+    // is too large), the screen is scaled smoothly to fill the room.
+    const whole = Math.floor(room);
+    const scale = touch && whole < room * kLeastFilled ? room : Math.max(1, whole);
+    canvas.classList.toggle('smooth', scale !== Math.floor(scale));
     canvas.style.width = kWidth * scale / density + 'px';
     canvas.style.height = shapeHeight * scale / density + 'px';
   }
@@ -225,6 +232,8 @@
   const audio = { context: null, rate: 0 };
 
   function startAudio() {
+    // A touch allows the sound only as it ends: the context made as it began starts then.
+    if (audio.context && audio.context !== 'none' && audio.context.state === 'suspended' && !document.hidden) audio.context.resume();
     if (audio.context) return;
     const AudioContext = window.AudioContext || window.webkitAudioContext;
     if (!AudioContext) {
@@ -263,7 +272,7 @@
       showMessage('The sound could not start (' + error + '): the game plays without sound.');
     });
   }
-  window.addEventListener('pointerdown', startAudio);
+  for (const gesture of ['pointerdown', 'pointerup', 'touchend']) window.addEventListener(gesture, startAudio);
 
   // --- A hidden tab pauses the game and its sound.
   document.addEventListener('visibilitychange', () => {

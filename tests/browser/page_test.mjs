@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { launchChromium, serve } from './harness.mjs';
+import { assert, launchChromium, nativeReplayEnd, runChecks, serve, until } from './harness.mjs';
 import { toneRuns } from './tones.mjs';
 
 const [pageDir, nativeBinary, demoDir] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -23,13 +23,7 @@ function native(args) {
   return execFileSync(nativeBinary, args, { encoding: 'utf8', maxBuffer: 256 << 20 });
 }
 
-// How a native headless replay ends: the exit status a live run of it has, and the
-// screen hash.
-function nativeEnd(demoFile) {
-  const end = native(['--replay', demoFile, '--headless', '--trace']).split('\n').find((line) => line.startsWith('end '));
-  const [, reason, hash] = end.split(' ');
-  return { status: reason === 'error' ? 1 : 0, hash };
-}
+const nativeEnd = (demoFile) => nativeReplayEnd(nativeBinary, demoFile);
 
 function nativeTones(demoFile) {
   return native(['--replay', demoFile, '--headless', '--trace']).split('\n')
@@ -37,19 +31,6 @@ function nativeTones(demoFile) {
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function until(page, condition, what, timeoutMs, ...args) {
-  try {
-    await page.waitForFunction(condition, { timeout: timeoutMs, polling: 50 }, ...args);
-  } catch (error) {
-    const state = await page.evaluate(() => JSON.stringify(window.novaGate));
-    throw new Error(`${what} did not happen within ${timeoutMs} ms (page: ${state})`);
-  }
-}
-
-function assert(condition, message) {
-  if (!condition) throw new Error(message);
-}
 
 const server = await serve({ '/demos/': demoDir + '/', '/scratch/': scratch + '/', '/': pageDir + '/' });
 const chromium = await launchChromium();
@@ -545,22 +526,8 @@ check('a browser without WebAssembly is told so', async () => {
   assert(/WebAssembly/.test(shown), `the message was: "${shown}"`);
 });
 
-let passed = 0;
-let failed = 0;
-// PAGE_CHECK=TEXT runs only the checks whose name holds TEXT.
-for (const { name, run } of checks.filter((c) => c.name.includes(process.env.PAGE_CHECK || ''))) {
-  const started = Date.now();
-  try {
-    await run();
-    ++passed;
-    console.log(`ok     ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-  } catch (error) {
-    ++failed;
-    console.log(`FAILED ${name}\n  ${error.message}`);
-  }
-}
+const failed = await runChecks(checks);
 await chromium.close();
 server.close();
 fs.rmSync(scratch, { recursive: true, force: true });
-console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);

@@ -2,7 +2,7 @@
 # The page in a real browser: installs what is missing (Debian's emscripten, chromium,
 # unifont and node; puppeteer-core from the lock file), builds the page into build-web/
 # and plays it in headless Chromium against the native game NATIVE_BINARY, in each
-# tests/browser/*_test.mjs.
+# tests/browser/*_test.mjs (online and, once the page has been visited, offline).
 #   tests/browser/run.sh build/nova-gate
 set -euo pipefail
 native=$(realpath "${1:?usage: tests/browser/run.sh NATIVE_BINARY}")

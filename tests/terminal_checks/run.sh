@@ -488,6 +488,57 @@ check_replay_controls() {
     fi
 }
 
+# The screen of a demo as the game makes poll N: the demo cut before that poll, replayed.
+screen_at_poll() {  # demo poll
+    python3 - "$1" "$2" >"$work/cut.demo" <<'CUT'
+import sys
+text, wanted = open(sys.argv[1]).read(), int(sys.argv[2]) - 1
+kept, polls = [], 0
+for token in " ".join(line for line in text.splitlines() if not line.startswith("#")).split():
+    if token.startswith(("@", "WAIT:")):
+        kept.append(token)
+        continue
+    if token.startswith("CUT:") or polls == wanted:
+        break
+    count = int(token[1:] or 1) if token.startswith(".") else 1
+    take = min(count, wanted - polls)
+    kept.append(token if take == count else "." + str(take))
+    polls += take
+print(" ".join(kept))
+CUT
+    "$binary" --replay "$work/cut.demo" --headless 2>&1 | sed -n '/^screen$/,/^attributes$/p' | sed '1d;$d' | trimmed
+}
+
+# Jumps in a watched demo: ] forward and [ back by ten seconds, held as the watcher held
+# it, each on the screen the game has at the poll it names.
+check_replay_jumps() {
+    local name=jumps demo="$fixtures/../../../demos/meteor_minute.demo" poll key landed=0
+    open_window "$name" 80 26
+    start_game "$name" "$binary" --replay "$demo" --mute
+    within 10 shows "$name" "REPLAY 1x  poll" && sleep 2 && "${tmux[@]}" send-keys -t "$name" Space
+    within 2 shows "$name" "PAUSED 1x"
+    for key in ']' '['; do
+        poll=$(screen_of "$name" | tail -1 | sed -n 's/.*poll \([0-9]*\)\/.*/\1/p')
+        "${tmux[@]}" send-keys -t "$name" "$key"
+        within 3 eval '! shows "$name" "PAUSED 1x  poll $poll/"' && sleep 0.3
+        local now
+        now=$(screen_of "$name" | tail -1 | sed -n 's/^PAUSED 1x  poll \([0-9]*\)\/.*/\1/p')
+        screen_at_poll "$demo" "${now:-0}" >"$work/jump-expected.txt"
+        screen_of "$name" | head -n 25 | trimmed >"$work/jump-seen.txt"
+        sleep 0.3
+        screen_of "$name" | head -n 25 | trimmed >"$work/jump-seen-later.txt"
+        if [ -n "$now" ] && { { [ "$key" = ']' ] && ((now > poll)); } || { [ "$key" = '[' ] && ((now < poll)); }; } &&
+            { cmp -s "$work/jump-seen.txt" "$work/jump-expected.txt" || cmp -s "$work/jump-seen-later.txt" "$work/jump-expected.txt"; }; then
+            landed=$((landed + 1))
+        else
+            fail "$key in a held demo lands on its poll's screen" "from poll $poll to ${now:-?}: $(diff "$work/jump-seen.txt" "$work/jump-expected.txt" | head -4 | tr '\n' '|')"
+        fi
+    done
+    ((landed == 2)) && pass "] and [ in a held demo land, held, on the screen the game has at each poll"
+    "${tmux[@]}" send-keys -t "$name" q
+    check_way_out "q after the jumps" "$name" 0
+}
+
 # The crash picture is drawn and wiped with no time between: it reaches the terminal only
 # because it is held for a display frame (light magenta on blue, as a 256-colour terminal
 # gets it), and not at all with --no-hold.
@@ -731,7 +782,7 @@ if ((${#checks[@]} == 0)); then
     for name in check_silent_pace check_play check_interrupts check_suspend check_small_terminal \
         check_recording check_other_signals check_refused_at_start check_suspend_and_resize check_pause_key \
         check_replay_controls check_instant_hold check_padded_terminal check_twenty_four_rows check_no_sound_told \
-        check_runs_kept check_pause_menu check_settings_file; do
+        check_runs_kept check_pause_menu check_settings_file check_replay_jumps; do
         [[ $left_out == *" $name "* ]] || checks+=("$name")
     done
 fi

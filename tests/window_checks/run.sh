@@ -2,11 +2,11 @@
 # Window checks: the real program in a window on an X server of this run's own (Xvfb).
 # The title a player sees is the renderer's picture pixel for pixel, at 1x and scaled;
 # Print Screen saves that picture; keys sent with xdotool (a top-row digit, keypad digits)
-# start the game and steer; closing the window ends the game normally, and a window that
-# another program destroys or a display that goes away as a hang-up, the demo kept and
-# replayable each time; --window without a display says so. Needs Xvfb, xdotool, xwd,
-# ImageMagick and python3 (exits 77, skipped, without them). Prints one line per check and a
-# closing count.
+# start the game and steer, and so does a pad (SDL's virtual one), taken and let go with a
+# notice; closing the window ends the game normally, and a window that another program
+# destroys or a display that goes away as a hang-up, the demo kept and replayable each
+# time; --window without a display says so. Needs Xvfb, xdotool, xwd, ImageMagick and
+# python3 (exits 77, skipped, without them). Prints one line per check and a closing count.
 #
 # Usage: tests/window_checks/run.sh path/to/nova-gate path/to/demos
 # WINDOW_CHECKS_DISPLAY=N starts the X servers at display N (and N + 1), where the numbers
@@ -180,6 +180,44 @@ if ended_as_hang_up destroyed; then
     pass "a window destroyed by another program ends the game as a hang-up, its demo cut and replayable"
 else
     fail "a destroyed window: status $(cat "$work/destroyed.status" 2>/dev/null), '$(cat "$work/destroyed.err")'"
+fi
+
+# A pad: SDL's virtual controller, played by the program's test hook (NOVA_GATE_TEST_PAD,
+# steps in milliseconds from the window's opening). A answers the title (speed 1); the
+# stick held up steers the ship, again and again as a held key does (not for long: at the
+# top the meteors soon end the game); the d-pad's Left once. The title tells of the pad
+# plugged in and pulled out; the demo holds the keys typed.
+pad_steps="300:plug 1000:a=1 1100:a=0 2000:lefty=-32767 2700:lefty=0 3000:dpleft=1 3100:dpleft=0 3500:unplug"
+(NOVA_GATE_TEST_PAD=$pad_steps "$binary" --window --record "$work/pad.demo" </dev/null >/dev/null 2>"$work/pad.err"
+    echo $? >"$work/pad.status") &
+window=$(within 10 xdotool search --sync --onlyvisible --name '^NOVA-GATE' 2>/dev/null | head -n 1)
+[ -n "$window" ] && game=$(xdotool getwindowpid "$window")
+titled() { xdotool getwindowname "$window" | grep -q "$1"; }
+if [ -n "$window" ] && within 5 titled "pad taken: Virtual Controller" && within 8 titled "pad let go: Virtual Controller"; then
+    pass "a pad plugged in is taken and one pulled out let go, each told in the title"
+else
+    fail "the pad's notices: the title said '$(xdotool getwindowname "$window" 2>/dev/null)'"
+fi
+"$here/close_window.py" "$window"
+within 5 test -s "$work/pad.status" && game=""
+# The keys of the demo's polls, one a line.
+keys_of() { grep -v '^#' "$1" | tr ' +' '\n\n' | grep -vE '^(@.*|\.[0-9]*|WAIT:.*|CUT:.*|)$'; }
+# The highest row of the playfield the ship reached at any pause of the demo's replay.
+ship_top() {
+    "$binary" --replay "$1" --headless --dump | python3 -c '
+import sys
+lines = sys.stdin.read().split("\n")
+rows = {r for i, line in enumerate(lines) if line == "screen" for r in range(1, 26) if "\u2584\u2591\u2584" in lines[i + r][10:36]}
+print(min(rows, default="none"))'
+}
+keys=$(keys_of "$work/pad.demo" | sort | uniq -c | awk '{print $2 "x" $1}' | tr '\n' ' ')
+if [ "$(cat "$work/pad.status")" = 0 ] && [ "$(keys_of "$work/pad.demo" | head -n 1)" = 1 ] &&
+    [ "$(keys_of "$work/pad.demo" | grep -vcE '^[148]$')" = 0 ] && (($(keys_of "$work/pad.demo" | grep -c '^8$') >= 4)) &&
+    [ "$(keys_of "$work/pad.demo" | grep -c '^4$')" = 1 ] && top=$(ship_top "$work/pad.demo") &&
+    [[ "$top" =~ ^[0-9]+$ ]] && ((top < 18)); then
+    pass "the pad answers the title with a digit and steers the ship; the demo holds the keys 1, 8 and 4"
+else
+    fail "the pad's game: status $(cat "$work/pad.status"), keys $keys, the ship's highest row ${top:-?}, '$(cat "$work/pad.err")'"
 fi
 
 if message=$(env -u DISPLAY -u WAYLAND_DISPLAY "$binary" --window 2>&1 </dev/null); then

@@ -12,6 +12,8 @@ ViewerRequest viewerRequest(const KeyPress& key) {
     if (key.code == 0) {
         if (key.scanCode == scan::left) return ViewerRequest::slower;
         if (key.scanCode == scan::right) return ViewerRequest::faster;
+        if (key.scanCode == scan::home) return ViewerRequest::start;
+        if (key.scanCode == scan::end) return ViewerRequest::end;
         return ViewerRequest::none;
     }
     switch (key.code) {
@@ -25,6 +27,8 @@ ViewerRequest viewerRequest(const KeyPress& key) {
         case 'n':
         case 'N':
         case '\t': return ViewerRequest::nextWait;
+        case '[': return ViewerRequest::back;
+        case ']': return ViewerRequest::forward;
         case 'q':
         case 'Q':
         case 27: return ViewerRequest::quit;
@@ -47,6 +51,7 @@ std::string clockText(std::chrono::nanoseconds span) {
 
 // The keys told after the position, from the most to quitting alone: the first that fits.
 constexpr std::string_view kKeyHelp[] = {
+    "space pause, -/+ speed, [/] 10 s, . step, n next, q quit",
     "space pause, -/+ speed, . step, n next, q quit",
     "space pause, -/+ speed, q quit",
     "q quit",
@@ -87,6 +92,20 @@ std::chrono::nanoseconds WaitHolds::between(DemoReader& reader) {
     if (const auto recorded = reader.waitBeforeNextPoll()) return std::chrono::milliseconds(*recorded);
     if (!waitsRecorded_ && !waitGoesOn) return kDefaultWaitHold;
     return std::chrono::nanoseconds::zero();
+}
+
+std::uint64_t ReplayTimeline::pollsBy(std::chrono::nanoseconds time) const {
+    return static_cast<std::uint64_t>(std::upper_bound(pollTimes.begin(), pollTimes.end(), time) - pollTimes.begin());
+}
+
+ReplayTimeline replayTimeline(const DemoScript& script) {
+    ReplayTimeline timeline;
+    HeadlessRig rig(script);
+    rig.runAsWatched();
+    rig.setPollWatcher([&](std::uint64_t) { timeline.pollTimes.push_back(rig.clock().now()); });
+    rig.play();
+    timeline.length = rig.clock().now();
+    return timeline;
 }
 
 std::chrono::nanoseconds replayLength(const DemoScript& script) {

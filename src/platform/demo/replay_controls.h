@@ -8,16 +8,18 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/keyboard.h"
 #include "platform/demo/demo_file.h"
 
 namespace nova {
 
-enum class ViewerRequest { none, pauseOrGoOn, slower, faster, step, nextWait, quit };
+enum class ViewerRequest { none, pauseOrGoOn, slower, faster, step, nextWait, back, forward, start, end, quit };
 
 // Space pauses and goes on, - and + (or the left and right arrows) change the speed, . or
-// S steps one poll while paused, N (or Tab) runs on to the next wait, Q (or Esc) quits.
+// S steps one poll while paused, N (or Tab) runs on to the next wait, [ and ] jump back and
+// forward by kSeekStep, Home and End to the start and the end, Q (or Esc) quits.
 ViewerRequest viewerRequest(const KeyPress& key);
 
 struct ReplaySpeed {
@@ -41,6 +43,19 @@ std::string replayStatus(bool paused, const ReplaySpeed& speed, std::uint64_t po
 
 // How many polls the demo holds.
 std::uint64_t pollsIn(const DemoScript& script);
+
+// How far [ and ] jump in a watched demo, in its time at 1x.
+inline constexpr std::chrono::seconds kSeekStep{10};
+
+// A watched demo's time line at 1x: its whole length and the time at which each poll is
+// made, so a jump can find the poll of a time.
+struct ReplayTimeline {
+    std::chrono::nanoseconds length{0};
+    std::vector<std::chrono::nanoseconds> pollTimes;  // of polls 1, 2, ...
+    // The number of polls made by `time` (0: none yet).
+    std::uint64_t pollsBy(std::chrono::nanoseconds time) const;
+};
+ReplayTimeline replayTimeline(const DemoScript& script);
 
 // A watched demo recorded before waits were noted holds each wait for the player this long.
 inline constexpr std::chrono::milliseconds kDefaultWaitHold{1000};

@@ -53,11 +53,12 @@ class CastSink final : public FileSink {
 public:
     // What a live terminal receives first: the cursor hidden, the screen cleared.
     static constexpr std::string_view kTerminalStart = "\x1b[?25l\x1b[H\x1b[2J";
-    // What it receives last, as a program gives a terminal back: the cursor shown again, on
-    // the row below the screen, so that a shell's prompt after `asciinema play` lands under
-    // the picture. (In a terminal of 25 rows, as asciinema's web player is, the move stops at
-    // the last row and the picture stays whole.)
-    static constexpr std::string_view kTerminalEnd = "\x1b[26;1H\x1b[?25h";
+    // What it receives last, as a program gives a terminal back: its own colours (the
+    // frames leave theirs set), the cursor shown again, on the row below the screen, so that
+    // a shell's prompt after `asciinema play` lands under the picture. (In a terminal of 25
+    // rows, as asciinema's web player is, the move stops at the last row and the picture
+    // stays whole.)
+    static constexpr std::string_view kTerminalEnd = "\x1b[0m\x1b[26;1H\x1b[?25h";
 
     // Opens the target for writing, or says in one line why it cannot be. `title` names the
     // recording for its players; `holdInstants` as the live game's (--no-hold: false).
@@ -76,7 +77,7 @@ private:
     std::string path_;
     PendingFile file_;
     AsciicastText cast_;
-    TerminalPainter painter_{ColourMode::cube256, true, xtermMoveTo};
+    TerminalPainter painter_{ColourMode::cube256, true, xtermMoveTo, xtermForward};
     WatchedScreen moments_;
     std::optional<std::uint64_t> shownRevision_;
     bool shownPhase_ = true;

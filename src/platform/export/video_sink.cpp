@@ -78,8 +78,6 @@ std::variant<std::unique_ptr<VideoSink>, std::string> VideoSink::open(const Vide
     };
     const auto container = videoContainerFor(request.path);
     if (!container) return cannot("its name must end in .webm or .mp4");
-    auto font = loadCp437Font();
-    if (const auto* error = std::get_if<FontError>(&font)) return cannot(error->problem);
     auto file = std::make_unique<File>(request.path, writers);
     // The same rule as every output: a regular file, replaced whole (pending_file.h).
     auto created = PendingFile::create(request.path);
@@ -89,12 +87,11 @@ std::variant<std::unique_ptr<VideoSink>, std::string> VideoSink::open(const Vide
     file->video = writers.open(::fileno(file->pending->stream()), container->c_str(), kScreenWidth, kScreenHeight,
                                     request.scale, kFramesPerSecond, WatchedSound::kSampleRate, message, sizeof message);
     if (file->video == nullptr) return cannot(message);
-    return std::unique_ptr<VideoSink>(new VideoSink(std::move(file), std::get<Cp437Font>(std::move(font)), request));
+    return std::unique_ptr<VideoSink>(new VideoSink(std::move(file), request));
 }
 
-VideoSink::VideoSink(std::unique_ptr<File> file, Cp437Font font, const VideoRequest& request)
+VideoSink::VideoSink(std::unique_ptr<File> file, const VideoRequest& request)
     : file_(std::move(file)),
-      font_(std::move(font)),
       moments_(
           request.holdInstants, [this](Console& console, std::chrono::nanoseconds at) { return show(console, at); },
           [this] { return blinking_; }),
@@ -119,7 +116,7 @@ bool VideoSink::show(Console& console, std::chrono::nanoseconds at) {
     console.markShown();
     const std::int64_t frame = std::max(frameAt(at, kFramesPerSecond), pictureFrame_.value_or(0));
     if (pictureFrame_ && frame > *pictureFrame_) writePicture(*pictureFrame_);
-    renderConsole(console, font_, phase, picture_);
+    renderConsole(console, cp437Font(), phase, picture_);
     pictureFrame_ = frame;
     return true;
 }

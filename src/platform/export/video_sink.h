@@ -62,7 +62,7 @@ public:
 private:
     struct File;
 
-    VideoSink(std::unique_ptr<File> file, Cp437Font font, const VideoRequest& request);
+    VideoSink(std::unique_ptr<File> file, const VideoRequest& request);
     bool show(Console& console, std::chrono::nanoseconds at);
     void writePicture(std::int64_t frame);
     void writeSound(std::span<const std::int16_t> block);
@@ -70,7 +70,6 @@ private:
     void clearProgress();
 
     std::unique_ptr<File> file_;
-    Cp437Font font_;
     WatchedScreen moments_;
     WatchedSound sound_;
     RgbaImage picture_;                    // the picture of the frame not yet written

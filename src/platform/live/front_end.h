@@ -20,10 +20,32 @@ enum class Control {
     pause,  // stop the game where it is; the same control resumes it
 };
 
+// The buttons of a standard pad, named as SDL and the common pads label them. The faces
+// by place: A bottom, B right, X left, Y top (the browser's standard gamepad buttons 0-3).
+// The triggers count as held past half their travel; the left stick steers as the d-pad.
+enum class PadButton {
+    up,
+    down,
+    left,
+    right,
+    a,
+    b,
+    x,
+    y,
+    leftShoulder,
+    rightShoulder,
+    leftTrigger,
+    rightTrigger,
+    back,
+    start,
+};
+inline constexpr std::size_t kPadButtonCount = 14;
+
 // Everything that arrived since the last read.
 struct FrontEndInput {
     std::vector<KeyPress> presses;  // the game's keys, oldest first
     std::vector<Control> controls;
+    std::vector<PadButton> padPresses;  // a pad's buttons, oldest first: the runner types them (pad_keys.h)
     int interruptSignal = 0;  // the program was ended by a signal (Ctrl-C, a hang-up): which one
     bool closed = false;      // the person closed the window: an end as normal as the game's own
     bool resumed = false;     // the program was stopped (Ctrl-Z, a suspended machine, a hidden page) and runs again

@@ -20,6 +20,7 @@
 #include "platform/demo/headless.h"
 #include "platform/demo/recording.h"
 #include "platform/demo/replay_controls.h"
+#include "platform/live/pad_keys.h"
 #include "platform/live/paced_time.h"
 #include "platform/live/pause_menu.h"
 #include "platform/live/real_clock.h"
@@ -58,11 +59,19 @@ std::optional<RunEnd> endAskedIn(const FrontEndInput& input) {
 // the watcher's keys and ends at once. Either way the screen is kept and the sound stops.
 constexpr const char* kPausedStatus = "PAUSED - the pause key goes on";
 
+// A watcher's jump: the run ends and the demo is watched afresh from its start, on to the
+// poll asked for without waiting, at the watcher's speed.
+struct Jump {
+    std::uint64_t poll;
+    std::size_t speed;
+    bool held;  // asked while the watcher held the demo: held again where it lands
+};
+
 // One live run: the services, the front-end they reach the person through, and the
 // person's input between the game's polls.
 class LiveRun final : public Clock, public KeySource {
 public:
-    LiveRun(FrontEnd& frontEnd, const LiveOptions& options)
+    LiveRun(FrontEnd& frontEnd, const LiveOptions& options, std::optional<Jump> jump = std::nullopt)
         : frontEnd_(frontEnd), writer_(options.recording ? &options.recording->writer() : nullptr),
           realNow_(options.realNow ? options.realNow : monotonicNow), time_(options.pacePercent, realNow_()),
           openAudio_(options.openAudio), choices_{options.mute, options.volumePercent, options.pacePercent},
@@ -76,8 +85,9 @@ public:
             demoKeys_->betweenPolls = [this] { holdRecordedWait(); };
             keyboard_.attach(*demoKeys_);
             holds_.emplace(*options.replay);
-            const auto length = replayLength(*options.replay);  // a headless run: before the watching starts
-            viewer_.emplace(pollsIn(*options.replay), length, now());
+            auto timeline = replayTimeline(*options.replay);  // a headless run: before the watching starts
+            viewer_.emplace(pollsIn(*options.replay), std::move(timeline), now());
+            if (jump) viewer_->arriveAt(jump->poll, jump->speed, jump->held);
         } else {
             keyboard_.attach(*this);
         }
@@ -88,9 +98,16 @@ public:
         pauses_.started = [this] { reachedPauseOrPoll(); };
         sound_.setWaitEndedHook([this] { paceAfterSoundWait(); });
         openSoundCard();
+        if (jump) {
+            time_.setSpeed(viewer_->speed(), realNow_());
+            audio_->setSilent(true);  // the way to the jump's poll is not heard
+        }
     }
 
     RunEnd play();
+    // The jump the watcher asked for, which ended this run.
+    const std::optional<Jump>& jump() const { return jump_; }
+    const MenuChoices& choices() const { return choices_; }
     const Console& console() const { return console_; }
     const AudioOutput& audio() const { return *audio_; }
     std::uint32_t pausesSinceLastPoll() const { return pauses_.sincePoll; }
@@ -132,7 +149,8 @@ private:
     void holdRecordedWait();
     bool skipping() const { return viewer_ && viewer_->skipping(); }
     void obey(ViewerRequest request);
-    void followViewer(ViewerAnswer answer);
+    void followViewer(ViewerRequest request, ViewerAnswer answer);
+    void arrive();
     void tellPosition(bool now);
 
     FrontEnd& frontEnd_;
@@ -166,6 +184,7 @@ private:
     std::uint64_t pauseOrPollRevision_ = ~0ULL;  // the console's revision at the last of them
     std::optional<RunEnd> endAsked_;  // by the person, taking effect at the next pause or poll
     bool pauseAsked_ = false;
+    std::optional<Jump> jump_;
     std::uint64_t presentedRevision_ = ~0ULL;
     int pollsSincePresent_ = 0;
 };
@@ -177,9 +196,11 @@ RunEnd LiveRun::play() {
         playGame(game, services_, [this](Phase phase) { phase_ = phase; });
     } catch (const RunEnd& stop) {  // the one way out of the phases; see run_end.h
         end = stop;
+    } catch (const Jump& jump) {  // the watched demo starts afresh (runLive)
+        jump_ = jump;
     }
-    // A viewer who quits wants out now, not after the queued sound.
-    if (end.reason != EndReason::interrupted && !(viewer_ && viewer_->quit())) {
+    // A viewer who quits or jumps wants out now, not after the queued sound.
+    if (end.reason != EndReason::interrupted && !(viewer_ && viewer_->quit()) && !jump_) {
         try {
             show();
             sound_.drain();
@@ -302,6 +323,7 @@ void LiveRun::takeInput() {
         for (const KeyPress& key : input.presses) obey(viewerRequest(key));
     } else {
         typed_.insert(typed_.end(), input.presses.begin(), input.presses.end());
+        for (const KeyPress& key : padKeys(phase_, input.padPresses)) typed_.push_back(key);
     }
     for (const Control control : input.controls) {
         if (control == Control::pause) pauseAtPauseOrPoll();
@@ -355,7 +377,10 @@ void LiveRun::standStill() {
         frontEnd_.waitUntil(console_, std::nullopt);
         const FrontEndInput input = frontEnd_.readInput();
         if (const auto asked = endAskedIn(input)) throw *asked;
-        for (const KeyPress& key : input.presses) followViewer(viewer_->obeyStanding(viewerRequest(key)));
+        for (const KeyPress& key : input.presses) {
+            const ViewerRequest request = viewerRequest(key);
+            followViewer(request, viewer_->obeyStanding(request));
+        }
         for (const Control control : input.controls) {
             if (control == Control::pause) viewer_->goOn();
         }
@@ -383,14 +408,19 @@ void LiveRun::openMenu() {
         const FrontEndInput input = frontEnd_.readInput();
         asked = endAskedIn(input);
         for (const Control control : input.controls) open = open && control != Control::pause;
-        for (const KeyPress& key : input.presses) {
-            if (!open || asked) break;
-            switch (menu.obey(key)) {
+        const auto follow = [&](MenuAnswer answer) {
+            switch (answer) {
                 case MenuAnswer::changed: applyChoices(menu.choices()); break;
                 case MenuAnswer::resume: open = false; break;
                 case MenuAnswer::quit: asked = RunEnd{EndReason::interrupted}; break;
                 case MenuAnswer::none: break;
             }
+        };
+        for (const KeyPress& key : input.presses) {
+            if (open && !asked) follow(menu.obey(key));
+        }
+        for (const PadButton button : input.padPresses) {
+            if (open && !asked) follow(menu.obey(button));
         }
     }
     frontEnd_.showStatus("");
@@ -445,7 +475,7 @@ void LiveRun::holdRecordedWait() {
 void LiveRun::obey(ViewerRequest request) {
     const ViewerAnswer asked = viewer_->obey(request);
     if (asked == ViewerAnswer::ignore) return;
-    followViewer(asked);
+    followViewer(request, asked);
     tellPosition(true);
     if (viewer_->paused()) standStill();
 }
@@ -453,8 +483,9 @@ void LiveRun::obey(ViewerRequest request) {
 // A card plays the sound at its own rate: it is heard at the real rate only (the standard
 // pace and 1x); at any other it follows the game unheard, so the sound's waits keep the
 // rate. A viewer who quits wants out now, not after the queued sound (play()).
-void LiveRun::followViewer(ViewerAnswer answer) {
+void LiveRun::followViewer(ViewerRequest request, ViewerAnswer answer) {
     if (answer == ViewerAnswer::quit) throw RunEnd{EndReason::quit};  // see run_end.h
+    if (answer == ViewerAnswer::seek) throw Jump{viewer_->seekTarget(request, now()), viewer_->speedIndex(), viewer_->paused()};
     if (answer != ViewerAnswer::changeSpeed) return;
     time_.setSpeed(viewer_->speed(), realNow_());
     audio_->setSilent(!time_.atRealRate());
@@ -464,15 +495,29 @@ void LiveRun::tellPosition(bool now) {
     if (const auto status = viewer_->status(now, realNow_(), this->now())) frontEnd_.showStatus(*status);
 }
 
+// The jump's poll: from here the demo is heard and shown at the watcher's speed again.
+void LiveRun::arrive() {
+    audio_->setSilent(!time_.atRealRate());
+    restartPace();
+    show();
+    tellPosition(true);
+}
+
 // A watched demo: typed keys are not the game's; a recorded key wait can be a long run of
 // empty polls, so only what changed is shown.
 void LiveRun::showReplay() {
     holds_->polled();
-    if (viewer_->polled()) {  // a step ends here
+    const bool stepEnds = viewer_->polled();
+    if (viewer_->arrived()) {
+        arrive();
+        if (viewer_->paused()) standStill();
+    }
+    if (stepEnds) {  // a step ends here
         show();
         tellPosition(true);
         standStill();
     }
+    if (viewer_->jumping()) return;  // nothing is shown or told on the way
     tellPosition(false);
     if (console_.revision() != presentedRevision_ || ++pollsSincePresent_ >= 4096) {
         show();
@@ -518,7 +563,17 @@ int runLive(FrontEnd& frontEnd, const LiveOptions& options) {
     }
     std::optional<LiveRun> run;
     run.emplace(frontEnd, recorded);
-    const RunEnd end = run->play();
+    RunEnd end = run->play();
+    while (const auto jump = run->jump()) {  // a watched demo only: nothing is recorded
+        const MenuChoices choices = run->choices();
+        recorded.mute = choices.mute;
+        recorded.volumePercent = choices.volumePercent;
+        recorded.pacePercent = choices.pacePercent;
+        const Jump to = *jump;
+        run.reset();
+        run.emplace(frontEnd, recorded, to);
+        end = run->play();
+    }
     frontEnd.close(&run->console());
     if (run->audio().soundFailed()) report(silentPlayNotice(run->audio()));  // where the player sees it
     int status = exitStatusOf(end);

@@ -5,6 +5,7 @@
 
 #include "console/cp437.h"
 #include "console/volume.h"
+#include "platform/live/pad_keys.h"
 #include "platform/live/screen_keys.h"
 
 namespace nova {
@@ -19,6 +20,7 @@ constexpr int kInnerWidth = kRight - kLeft - 1;
 constexpr int kItemsRow = kTop + 2;
 constexpr int kCardRow = kItemsRow + static_cast<int>(kMenuItems.size()) + 1;
 constexpr int kCardLines = 5;
+constexpr int kPadRow = kCardRow + 1 + kCardLines;
 constexpr int kHelpRow = kBottom - 1;
 constexpr int kFrameColour = 15, kBoxColour = 1, kTitleColour = 14, kTextColour = 7, kChosenText = 0,
               kChosenColour = 3, kKeysColour = 11;
@@ -81,6 +83,22 @@ std::string itemText(MenuItem item, const MenuChoices& choices) {
     return "";
 }
 
+// The pad's buttons on this screen in one row: "Pad: d-pad 8 2 4 6, A space, X 5".
+std::string padRow(Phase phase) {
+    std::string row = "Pad:";
+    bool directions = false;
+    for (const PadCardLine& line : padCard(phase)) {
+        if (line.key.empty()) continue;  // Start: this menu
+        const bool direction = line.button == PadButton::up || line.button == PadButton::down ||
+                               line.button == PadButton::left || line.button == PadButton::right;
+        if (direction && directions) continue;
+        row += row.size() > 4 ? ", " : " ";
+        row += direction ? "d-pad 8 2 4 6" : std::string(padButtonName(line.button)) + " " + std::string(line.key);
+        directions = directions || direction;
+    }
+    return row.size() > 4 ? row : "Pad: Start opens this menu";
+}
+
 void keyCardRows(Console& console, const MenuCard& card) {
     const auto lines = card.watching ? watcherKeyCard() : keyCard(card.phase);
     const std::string heading = card.watching ? "Keys while watching a demo" : "Keys here, on " + std::string(screenName(card.phase));
@@ -92,9 +110,22 @@ void keyCardRows(Console& console, const MenuCard& card) {
     }
     if (card.arrowsSteer && !card.watching && row < kCardRow + 1 + kCardLines)
         boxRow(console, row, kKeysColour, padded("  arrows", 12) + "steer as 8 2 4 6 do");
+    if (!card.watching) boxRow(console, kPadRow, kKeysColour, padRow(card.phase).substr(0, kInnerWidth - 2));
 }
 
 }  // namespace
+
+MenuAnswer PauseMenu::obey(PadButton button) {
+    switch (button) {
+        case PadButton::up: return obey(KeyPress::extended(scan::up));
+        case PadButton::down: return obey(KeyPress::extended(scan::down));
+        case PadButton::left: return obey(KeyPress::extended(scan::left));
+        case PadButton::right: return obey(KeyPress::extended(scan::right));
+        case PadButton::a: return obey(KeyPress::character(kEnter));
+        case PadButton::b: return MenuAnswer::resume;
+        default: return MenuAnswer::none;
+    }
+}
 
 MenuAnswer PauseMenu::obey(const KeyPress& key) {
     if (key.code == 0 && key.functionKey == 0) {

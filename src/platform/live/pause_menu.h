@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "game/phase.h"
+#include "platform/live/front_end.h"
 #include "platform/live/live.h"
 
 namespace nova {
@@ -43,6 +44,8 @@ public:
     // change it, Enter or space does it; R goes on, S turns the sound on or off, Q quits,
     // Esc goes on.
     MenuAnswer obey(const KeyPress& key);
+    // A pad in the menu: the directions as the arrows, A as Enter, B as Esc.
+    MenuAnswer obey(PadButton button);
 
     const MenuChoices& choices() const { return choices_; }
     MenuItem chosen() const { return kMenuItems[chosen_]; }

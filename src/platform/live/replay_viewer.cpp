@@ -14,6 +14,10 @@ ViewerAnswer ReplayViewer::obey(ViewerRequest request) {
         case ViewerRequest::faster: return changeSpeed(+1);
         case ViewerRequest::step: stepping_ = paused_; paused_ = false; break;
         case ViewerRequest::nextWait: skipping_ = true; paused_ = false; break;
+        case ViewerRequest::back:
+        case ViewerRequest::forward:
+        case ViewerRequest::start:
+        case ViewerRequest::end: return ViewerAnswer::seek;
         case ViewerRequest::quit: quit_ = true; return ViewerAnswer::quit;
     }
     return ViewerAnswer::tell;
@@ -25,6 +29,10 @@ ViewerAnswer ReplayViewer::obeyStanding(ViewerRequest request) {
         case ViewerRequest::slower: return changeSpeed(-1);
         case ViewerRequest::faster: return changeSpeed(+1);
         case ViewerRequest::quit: quit_ = true; return ViewerAnswer::quit;
+        case ViewerRequest::back:
+        case ViewerRequest::forward:
+        case ViewerRequest::start:
+        case ViewerRequest::end: return ViewerAnswer::seek;
         case ViewerRequest::pauseOrGoOn:
         case ViewerRequest::step:
         case ViewerRequest::nextWait: break;
@@ -43,6 +51,31 @@ ViewerAnswer ReplayViewer::changeSpeed(int step) {
     return ViewerAnswer::changeSpeed;
 }
 
+std::uint64_t ReplayViewer::seekTarget(ViewerRequest request, std::chrono::nanoseconds gameNow) const {
+    const auto now = elapsed(gameNow);
+    switch (request) {
+        case ViewerRequest::back: return timeline_.pollsBy(now - kSeekStep);
+        case ViewerRequest::forward: return timeline_.pollsBy(now + kSeekStep);
+        case ViewerRequest::end: return timeline_.pollTimes.size();
+        default: return 0;
+    }
+}
+
+void ReplayViewer::arriveAt(std::uint64_t poll, std::size_t speed, bool held) {
+    speed_ = speed;
+    heldOnArrival_ = held;
+    arrivingAt_ = poll;
+    skipping_ = true;
+}
+
+bool ReplayViewer::arrived() {
+    if (!arrivingAt_ || pollsShown_ < *arrivingAt_) return false;
+    arrivingAt_.reset();
+    skipping_ = false;
+    paused_ = heldOnArrival_;
+    return true;
+}
+
 bool ReplayViewer::polled() {
     ++pollsShown_;
     if (!stepping_) return false;
@@ -51,7 +84,7 @@ bool ReplayViewer::polled() {
     return true;
 }
 
-bool ReplayViewer::reachedWait() { return std::exchange(skipping_, false); }
+bool ReplayViewer::reachedWait() { return !arrivingAt_ && std::exchange(skipping_, false); }
 
 void ReplayViewer::stoodUntil(std::chrono::nanoseconds until) {
     stoodStill_ += until - standingSince_.value_or(until);
@@ -63,7 +96,7 @@ std::optional<std::string> ReplayViewer::status(bool now, std::chrono::nanosecon
     toldAt_ = realNow;
     // The look for a poll that finds the demo at its end is no poll of the demo.
     const auto poll = std::min(pollsShown_, polls_);
-    return replayStatus(paused_, speed(), poll, polls_, standingSince_.value_or(gameNow) - started_ - stoodStill_, length_);
+    return replayStatus(paused_, speed(), poll, polls_, elapsed(gameNow), timeline_.length);
 }
 
 }  // namespace nova

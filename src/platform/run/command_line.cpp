@@ -245,7 +245,8 @@ std::string usageText() {
            "\n"
            "Watching a demo: space pauses and goes on, - and + (or the arrows) change the\n"
            "speed (1/4x to 16x), . steps one poll while paused, n runs on to the next screen\n"
-           "that waits for the player, q quits. Below the screen (or in the terminal's title):\n"
+           "that waits for the player, [ and ] jump back and forward ten seconds, Home and\n"
+           "End to the start and the end, q quits. Below the screen (or in the terminal's title):\n"
            "the speed, the poll and the time.\n";
 }
 

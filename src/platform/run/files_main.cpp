@@ -31,12 +31,10 @@ const char nova_module_stamp[] = NOVA_MODULE_STAMP;
 int nova_write_png(int fd, int width, int height, const std::uint32_t* pixels, char* message, std::size_t messageSize) {
     return guarded(message, messageSize, [&] {
         if (width <= 0 || height <= 0 || pixels == nullptr) return failWith(message, messageSize, "no picture to write");
-        nova::RgbaImage image(width, height);
-        std::memcpy(image.pixels.data(), pixels, image.pixels.size() * sizeof image.pixels[0]);
         // A stream of our own on the program's file; the program still owns the file.
         std::FILE* file = ::fdopen(::dup(fd), "wb");
         if (file == nullptr) return failWith(message, messageSize, std::strerror(errno));
-        auto problem = nova::writePng(file, image);
+        auto problem = nova::writePng(file, width, height, pixels);
         if (std::fclose(file) != 0 && !problem) problem = std::strerror(errno);
         if (problem) return failWith(message, messageSize, *problem);
         return static_cast<int>(nova_ok);

@@ -1,9 +1,11 @@
 // The window through SDL2. Owns SDL's video, the window, the renderer's picture and the
 // copy of the cells drawn in it (so only the cells that changed are drawn again, and one
 // rectangle around them goes to the display, which keeps a minute of play cheap), and the
-// title that carries the status. On X11 it waits on the server's connection and the signal
-// pipe itself; elsewhere a small thread turns the ending signals into an SDL event, so that
-// SDL's wait for events also wakes for them.
+// title that carries the status and the notices (a picture saved, a pad plugged in). On
+// X11 it waits on the server's connection and the signal pipe itself (and looks at the
+// pads from time to time, as SDL cannot wake that wait for them); elsewhere a small thread
+// turns the ending signals into an SDL event, so that SDL's wait for events also wakes for
+// them.
 #include "platform/window/window.h"
 
 #include <SDL.h>
@@ -30,6 +32,7 @@
 #include "platform/pixels/png_file.h"
 #include "platform/pixels/vga_renderer.h"
 #include "platform/window/window_keys.h"
+#include "platform/window/window_pads.h"
 #include "platform/window/x11_display.h"
 
 namespace nova {
@@ -121,7 +124,7 @@ private:
 }  // namespace
 
 struct WindowFrontEnd::Window {
-    Cp437Font font;
+    const Cp437Font& font = cp437Font();
     SDL_Window* window = nullptr;
     SDL_Surface* screen = nullptr;  // the window's pixels; a new one after each resize
     SDL_Surface* source = nullptr;  // the picture's pixels, as SDL sees them
@@ -130,6 +133,7 @@ struct WindowFrontEnd::Window {
     Uint32 wakeEvent = 0;
     SignalWatcher watcher;  // where the display cannot be waited on directly
     std::optional<X11Display> x11;  // where it can
+    std::optional<X11Canvas> canvas;  // there, where the window's pixels go without a round trip
     struct sigaction brokenPipeBefore {};
     bool signalsInstalled = false;
     bool videoStarted = false;
@@ -146,14 +150,14 @@ struct WindowFrontEnd::Window {
     WindowOptions opening;      // the scale and the full screen it opens at, and whom to tell of changes
 
     FrontEndInput pending;
+    WindowPads pads;
     bool displaySpoke = true;  // the display may have more events than `pending` holds
     bool textTaken = false;  // the text of the last key that went down is not the game's
     std::string status;
     std::string notice;
     std::chrono::nanoseconds noticeUntil{};
 
-    Window(Cp437Font loaded, const WindowOptions& options)
-        : font(std::move(loaded)), monitorShape(options.monitorShape), opening(options) {}
+    explicit Window(const WindowOptions& options) : monitorShape(options.monitorShape), opening(options) {}
     ~Window() { finish(); }
 
     std::optional<std::string> start();
@@ -179,6 +183,9 @@ private:
     bool windowGone() const { return x11 && (x11DisplayLost() || x11WindowRefused()); }
     void obey(WindowAction action);
     void savePicture();
+    void tell(std::string text);
+    void lookAtPads();
+    void tellPadNotice();
     void updateTitle();
     int initialScale() const;
     int pictureHeight() const { return monitorShape ? kMonitorHeight : kScreenHeight; }
@@ -212,15 +219,16 @@ std::optional<std::string> WindowFrontEnd::Window::start() {
     if (window == nullptr) return sdlProblem("cannot create a window");
     SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
     showIcon();
-    if (!takeScreen()) return sdlProblem("cannot draw in the window");
     x11 = x11DisplayOf(window);
     if (x11) surviveLossOf(*x11);
+    if (!takeScreen()) return sdlProblem("cannot draw in the window");
     if (!x11) {
         wakeEvent = SDL_RegisterEvents(1);
         if (wakeEvent == static_cast<Uint32>(-1) || !watcher.start(wakeEvent))
             return std::string("cannot watch for signals beside the window");
     }
     SDL_StartTextInput();
+    pads.start();
     return std::nullopt;
 }
 
@@ -236,6 +244,8 @@ void WindowFrontEnd::Window::finish() {
         std::fprintf(stderr, "nova-gate: the window went away (the display said %s); %s\n", x11Refusal(*x11).c_str(),
                      kHangUp);
     }
+    if (canvas && x11 && !x11DisplayLost()) x11FreeCanvas(*x11, *canvas);
+    canvas.reset();
     if (source != nullptr) SDL_FreeSurface(source);
     if (window != nullptr) SDL_DestroyWindow(window);  // and its surface
     source = screen = nullptr;
@@ -243,6 +253,7 @@ void WindowFrontEnd::Window::finish() {
     // Before SDL closes the connection: a window another program destroyed is refused once more.
     if (x11) giveBackX11Errors(*x11);
     x11.reset();
+    pads.finish();
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted = false;
     if (signalsInstalled) {
@@ -285,7 +296,12 @@ void WindowFrontEnd::Window::present(const Console& console) {
     drawChangedCells(console, phase);
     // One rectangle around all that changed: each rectangle sent is a request to the
     // display and a look for its answers, which cost more than the pixels between them.
-    if (drawn) SDL_UpdateWindowSurfaceRects(window, &*drawn, 1);
+    if (!drawn) return;
+    if (canvas) {
+        x11Put(*x11, *canvas, screen, *drawn);
+    } else {
+        SDL_UpdateWindowSurfaceRects(window, &*drawn, 1);
+    }
 }
 
 // The window's surface after a resize or a full-screen switch, cleared, and the picture's
@@ -294,6 +310,10 @@ void WindowFrontEnd::Window::present(const Console& console) {
 bool WindowFrontEnd::Window::takeScreen() {
     screen = SDL_GetWindowSurface(window);
     if (screen == nullptr) return false;
+    if (x11) {
+        if (canvas) x11FreeCanvas(*x11, *canvas);
+        canvas = x11CanvasOf(*x11, window, screen);
+    }
     // The picture is drawn in the window's own pixel format, so that it goes to the window
     // as a plain copy: converting every pixel took more than drawing it.
     if (source == nullptr || source->format->format != screen->format->format) {
@@ -371,7 +391,9 @@ void WindowFrontEnd::Window::take(const SDL_Event& event) {
             if (std::exchange(textTaken, false)) break;
             if (const auto press = textTyped(event.text.text)) pending.presses.push_back(*press);
             break;
-        default: break;  // the signal watcher's wake-up: readInput() looks at the flags
+        default:
+            if (pads.take(event, pending)) tellPadNotice();
+            break;  // else the signal watcher's wake-up: readInput() looks at the flags
     }
 }
 
@@ -424,9 +446,26 @@ void WindowFrontEnd::Window::savePicture() {
     if (lastConsole == nullptr) return;
     const std::string name = freePictureName();
     const auto problem = savePng(name, renderConsole(*lastConsole, font, BlinkPhase::glyphsShown));
-    notice = problem ? "picture not saved: " + *problem : "picture saved as " + name;
+    tell(problem ? "picture not saved: " + *problem : "picture saved as " + name);
+}
+
+// A notice in the title for a while.
+void WindowFrontEnd::Window::tell(std::string text) {
+    notice = std::move(text);
     noticeUntil = monotonicNow() + kNoticeTime;
     updateTitle();
+}
+
+// The pads' repeats due, and their events where the window waits on the display itself.
+void WindowFrontEnd::Window::lookAtPads() {
+    if (windowGone()) return;
+    pads.look(monotonicNow(), pending);
+    tellPadNotice();
+}
+
+// A pad plugged in or out.
+void WindowFrontEnd::Window::tellPadNotice() {
+    if (auto said = pads.takeNotice()) tell(std::move(*said));
 }
 
 // One look at the display for all that arrived (each SDL_PollEvent would look again).
@@ -438,7 +477,7 @@ void WindowFrontEnd::Window::takeAll() {
 }
 
 bool WindowFrontEnd::Window::inputWaiting() const {
-    return !pending.presses.empty() || !pending.controls.empty() || pending.interruptSignal != 0 || pending.closed ||
+    return !pending.presses.empty() || !pending.controls.empty() || !pending.padPresses.empty() || pending.interruptSignal != 0 || pending.closed ||
            terminalStopSignal() != 0 || windowGone();
 }
 
@@ -447,6 +486,7 @@ FrontEndInput WindowFrontEnd::Window::readInput() {
     // each look costs several calls to the system. What arrives meanwhile is there at the
     // next wait, which looks first.
     if (std::exchange(displaySpoke, false)) takeAll();
+    lookAtPads();
     FrontEndInput input = std::exchange(pending, {});
     if (input.interruptSignal == 0) input.interruptSignal = terminalStopSignal();
     if (input.interruptSignal == 0 && windowGone()) input.interruptSignal = SIGHUP;  // as a terminal that hung up
@@ -461,6 +501,7 @@ void WindowFrontEnd::Window::waitUntil(const Console& console, std::optional<std
         present(console);
         // Events the display sent with its answer to a present wait in Xlib, not on the socket.
         if (x11 && !windowGone() && x11EventsWaiting(*x11)) takeAll();
+        lookAtPads();
         if (inputWaiting()) return;
         auto now = monotonicNow();
         if (!notice.empty() && now >= noticeUntil) {
@@ -472,6 +513,7 @@ void WindowFrontEnd::Window::waitUntil(const Console& console, std::optional<std
         std::optional<std::chrono::nanoseconds> until = deadline;
         if (anyBlinking) until = std::min(until.value_or(nextBlinkFlip(now)), nextBlinkFlip(now));
         if (!notice.empty()) until = std::min(until.value_or(noticeUntil), noticeUntil);
+        if (const auto padsDue = pads.nextLook(!x11)) until = std::min(until.value_or(*padsDue), *padsDue);
         if (x11) {
             waitForDisplay(until);
             continue;
@@ -495,6 +537,7 @@ void WindowFrontEnd::Window::waitUntil(const Console& console, std::optional<std
 // Sleeps until the display or a signal speaks, or `until`, to the nanosecond: one call to
 // the system, where SDL's own wait looks at the display several times over.
 void WindowFrontEnd::Window::waitForDisplay(std::optional<std::chrono::nanoseconds> until) {
+    if (canvas) x11Send(*x11);  // the pictures since the last wait, in one go
     std::array<pollfd, 2> watched{{{x11->descriptor, POLLIN, 0}, {terminalWakeDescriptor(), POLLIN, 0}}};
     if (pollUntil(watched, until) <= 0) return;
     if ((watched[1].revents & POLLIN) != 0) drainTerminalWakes();
@@ -526,9 +569,7 @@ WindowFrontEnd::~WindowFrontEnd() = default;
 std::optional<std::string> WindowFrontEnd::open() {
     if (window_) return std::nullopt;
     if (auto reason = unavailableReason()) return reason;
-    auto font = loadCp437Font();
-    if (const auto* problem = std::get_if<FontError>(&font)) return problem->problem;
-    auto window = std::make_unique<Window>(std::get<Cp437Font>(std::move(font)), options_);
+    auto window = std::make_unique<Window>(options_);
     if (auto problem = window->start()) return problem;
     window_ = std::move(window);
     return std::nullopt;

@@ -41,6 +41,7 @@ public:
     // window ends the program normally; Ctrl-C and the other ending signals sent to the
     // program end it as those signals do, and a display or window that goes away as a
     // hang-up does. Alt+Enter (full screen) and Print Screen (a picture) are the window's own.
+    // A gamepad's buttons come as pad presses, its Start as the pause control (window_pads.h).
     FrontEndInput readInput() override;
     void waitUntil(const Console& console, std::optional<std::chrono::nanoseconds> deadline) override;
     // In the window's title.

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+struct SDL_Rect;
+struct SDL_Surface;
 struct SDL_Window;
 
 namespace nova {
@@ -17,8 +19,26 @@ struct X11Display {
 // The connection the window is drawn through, where SDL draws through X11.
 std::optional<X11Display> x11DisplayOf(SDL_Window* window);
 
-// Whether events wait: those already read with an answer to a request, or on the socket.
+// Whether events Xlib has already read wait in its queue (read with an answer, or while
+// sending): they would not wake a wait on the socket. Nothing is read to know it.
 bool x11EventsWaiting(const X11Display& display);
+
+// The window's pixels put on the screen with requests that wait for no answer: SDL's own
+// update of a window surface waits for the server at every picture, a round trip each.
+struct X11Canvas {
+    unsigned long window = 0;  // Xlib's Window
+    void* gc = nullptr;        // Xlib's GC
+    void* visual = nullptr;    // Xlib's Visual
+    int depth = 0;
+};
+// Where `surface` (the window's own, from SDL_GetWindowSurface) can be put so: pixels of
+// 32 bits in the window's visual. Nothing elsewhere: SDL's update is used there.
+std::optional<X11Canvas> x11CanvasOf(const X11Display& display, SDL_Window* window, const SDL_Surface* surface);
+// Puts `rect` of `surface` in the window; the request goes with the next x11Send().
+void x11Put(const X11Display& display, const X11Canvas& canvas, const SDL_Surface* surface, const SDL_Rect& rect);
+// Sends the requests made so far: once before each wait, for all the pictures since.
+void x11Send(const X11Display& display);
+void x11FreeCanvas(const X11Display& display, X11Canvas& canvas);
 
 // From now on, where Xlib would print its message and end the program, the game notes
 // what happened instead and ends its run in order, keeping its demo: a lost connection
