@@ -41,3 +41,38 @@ export async function launchChromium() {
     },
   };
 }
+
+export function assert(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// Waits for `condition` on the page; past the time, fails saying what did not happen and
+// what the page shows.
+export async function until(page, condition, what, timeoutMs, ...args) {
+  try {
+    await page.waitForFunction(condition, { timeout: timeoutMs, polling: 50 }, ...args);
+  } catch (error) {
+    const state = await page.evaluate(() => JSON.stringify(window.novaGate));
+    throw new Error(`${what} did not happen within ${timeoutMs} ms (page: ${state})`);
+  }
+}
+
+// Runs the checks ({ name, run }) one after another, a line each and the count at the end;
+// PAGE_CHECK=TEXT runs only those whose name holds TEXT. How many failed.
+export async function runChecks(checks) {
+  let passed = 0;
+  let failed = 0;
+  for (const { name, run } of checks.filter((c) => c.name.includes(process.env.PAGE_CHECK || ''))) {
+    const started = Date.now();
+    try {
+      await run();
+      ++passed;
+      console.log(`ok     ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    } catch (error) {
+      ++failed;
+      console.log(`FAILED ${name}\n  ${error.message}`);
+    }
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  return failed;
+}

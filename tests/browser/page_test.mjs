@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { launchChromium, serve } from './harness.mjs';
+import { launchChromium, runChecks, serve } from './harness.mjs';
 import { toneRuns } from './tones.mjs';
 
 const [pageDir, nativeBinary, demoDir] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -545,22 +545,8 @@ check('a browser without WebAssembly is told so', async () => {
   assert(/WebAssembly/.test(shown), `the message was: "${shown}"`);
 });
 
-let passed = 0;
-let failed = 0;
-// PAGE_CHECK=TEXT runs only the checks whose name holds TEXT.
-for (const { name, run } of checks.filter((c) => c.name.includes(process.env.PAGE_CHECK || ''))) {
-  const started = Date.now();
-  try {
-    await run();
-    ++passed;
-    console.log(`ok     ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-  } catch (error) {
-    ++failed;
-    console.log(`FAILED ${name}\n  ${error.message}`);
-  }
-}
+const failed = await runChecks(checks);
 await chromium.close();
 server.close();
 fs.rmSync(scratch, { recursive: true, force: true });
-console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);
