@@ -64,9 +64,9 @@ check('the native link of every committed demo ends on the native final screen, 
       `${name}: the page ended ${result.status} ${result.hash} (${await messageShown(tab)}), native ${expected.status} ${expected.hash}`);
   }
   await tab.close();
-  const pageFiles = new Set(['index.html', 'page.css', 'nova-gate.js', 'nova-gate.wasm', 'page_store.js', 'share.js', 'page.js']);
-  const others = requested.filter((url) => !url.startsWith('data:') &&
-    (!url.startsWith(server.origin + '/') || !pageFiles.has(new URL(url).pathname.slice(1))));
+  // The page's own files only: nothing from elsewhere, nothing it does not ship.
+  const pageFile = (url) => url.startsWith(server.origin + '/') && fs.existsSync(path.join(pageDir, new URL(url).pathname));
+  const others = requested.filter((url) => !url.startsWith('data:') && !pageFile(url));
   assert(others.length === 0, `the page fetched ${others.join(' ')}`);
 });
 
