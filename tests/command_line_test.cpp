@@ -126,6 +126,16 @@ TEST_F(BinaryTest, BadCommandLinesGetOneLineAndStatusTwo) {
         "--replay " + demo + " --headless --window",
         "--replay " + demo + " --screenshot 1 " + record + " --terminal",
         "--replay " + demo + " --export-wav " + record + " --window",
+        "--share-link",
+        "--base http://127.0.0.1:8000/",
+        "--share-link " + demo + " --base",
+        "--share-link " + demo + " --base x --base y",
+        "--share-link " + demo + " --headless",
+        "--runs --share-link " + demo,
+        "--share-link " + demo + " --base 127.0.0.1:8000/",
+        "--share-link " + demo + " --base 'http://127.0.0.1:8000/#top'",
+        "--share-link " + demo + " --base 'http://127.0.0.1:8000/a page'",
+        "--share-link " + writeDemo("malformed.demo", ". ZZZ .").string(),
     };
     for (const std::string& arguments : cases) {
         const Outcome outcome = run(arguments);
@@ -261,6 +271,7 @@ TEST_F(BinaryTest, LostOutputIsReported) {
         {"--help", closed, badDescriptor},
         {"--version", full, noSpace},
         {"--version", closed, badDescriptor},
+        {"--share-link " + demo, full, noSpace},
     };
     for (const Case& c : cases) {
         const std::string command =
