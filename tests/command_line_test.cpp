@@ -132,6 +132,16 @@ TEST_F(BinaryTest, BadCommandLinesGetOneLineAndStatusTwo) {
         "--replay " + demo + " --export-video " + record + " --pace 200",
         "--replay " + demo + " --export-video " + record + " --video-scale 5",
         "--replay " + demo + " --headless --video-scale 2",
+        "--share-link",
+        "--base http://127.0.0.1:8000/",
+        "--share-link " + demo + " --base",
+        "--share-link " + demo + " --base x --base y",
+        "--share-link " + demo + " --headless",
+        "--runs --share-link " + demo,
+        "--share-link " + demo + " --base 127.0.0.1:8000/",
+        "--share-link " + demo + " --base 'http://127.0.0.1:8000/#top'",
+        "--share-link " + demo + " --base 'http://127.0.0.1:8000/a page'",
+        "--share-link " + writeDemo("malformed.demo", ". ZZZ .").string(),
     };
     for (const std::string& arguments : cases) {
         const Outcome outcome = run(arguments);
@@ -267,6 +277,7 @@ TEST_F(BinaryTest, LostOutputIsReported) {
         {"--help", closed, badDescriptor},
         {"--version", full, noSpace},
         {"--version", closed, badDescriptor},
+        {"--share-link " + demo, full, noSpace},
     };
     for (const Case& c : cases) {
         const std::string command =

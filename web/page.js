@@ -165,6 +165,7 @@
     notice = '';
     statusLine.textContent = '';
     Object.assign(state, { phase: 'loading', mode, screenHash: null, exitStatus: null, finalHash: null, problem: null, commandLine: null });
+    if (mode === 'replay') watchedDemo = demoText;
     const hooks = {};
     // What the game reports on standard error (a recording that failed) is shown too.
     const report = (text) => {
@@ -296,6 +297,13 @@
     }
   }
   state.recordedDemo = recordedDemo;
+  // The demo of the run going or ended last, as Share links it: watched, or played here.
+  let watchedDemo = null;
+  const demoShown = () => (state.mode !== 'replay' ? recordedDemo() : state.phase === 'failed' ? '' : watchedDemo);
+  novaShare.offer({
+    button: document.getElementById('share'), box: document.getElementById('shared'),
+    field: document.getElementById('share-link'), note: document.getElementById('share-note'), demoShown, showMessage,
+  });
 
   function saveDemo() {
     const text = recordedDemo();
@@ -388,7 +396,16 @@
   const onThisServer = (address) => !/^[a-z][a-z0-9+.-]*:/i.test(address) &&
     new URL(address, location.href).origin === location.origin;
   const shownAddress = (address) => (address.length > 60 ? address.slice(0, 60) + '…' : address);
-  if (demoAddress && !onThisServer(demoAddress)) {
+  // A run in the link's fragment (share.js) is watched first; so is one pasted in later,
+  // whose damage leaves the run going as it is.
+  const watchLinkedRun = () => novaShare.demoIn(location.hash).then((demo) => startRun('replay', demo),
+    (problem) => (game ? showMessage(String(problem)) : fail(String(problem))));
+  window.addEventListener('hashchange', () => {
+    if (novaShare.holdsRun(location.hash)) watchLinkedRun();
+  });
+  if (novaShare.holdsRun(location.hash)) {
+    watchLinkedRun();
+  } else if (demoAddress && !onThisServer(demoAddress)) {
     fail('The demo ' + shownAddress(demoAddress) + ' is not watched: ?demo= takes a path on this server, such as /demos/game.demo.');
   } else if (demoAddress) {
     fetch(demoAddress, { mode: 'same-origin' }).then((response) => {

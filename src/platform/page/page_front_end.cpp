@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "platform/live/real_clock.h"
+#include "platform/page/page_pad.h"
 #include "platform/pixels/pc_display.h"
 
 namespace nova {
@@ -19,6 +20,7 @@ namespace {
 struct PageInbox {
     std::vector<KeyPress> presses;
     std::vector<Control> controls;
+    std::vector<PadButton> padPresses;
     bool hidden = false;
     bool resumed = false;
     std::chrono::nanoseconds stoodStill{0};  // hidden for so long before `resumed`
@@ -46,6 +48,17 @@ EM_ASYNC_JS(void, page_sleep, (double ms), {
     });
 });
 EM_JS(void, page_wake, (), { if (Module.nova.wake) Module.nova.wake(); });
+// The first connected pad of the standard layout: its buttons' values and its left stick
+// into `buttons` and `stick`; 0 when there is none.
+EM_JS(int, page_read_pad, (double* buttons, int buttonCount, double* stick), {
+    const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()) : [];
+    const pad = pads.find((each) => each && each.connected && each.mapping === 'standard');
+    if (!pad) return 0;
+    for (let i = 0; i < buttonCount; ++i) HEAPF64[(buttons >> 3) + i] = pad.buttons[i] ? pad.buttons[i].value : 0;
+    HEAPF64[stick >> 3] = pad.axes[0] || 0;
+    HEAPF64[(stick >> 3) + 1] = pad.axes[1] || 0;
+    return 1;
+});
 EM_JS(void, page_draw, (const std::uint8_t* rgba, int width, int height), {
     Module.nova.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
@@ -66,6 +79,10 @@ void sleepFor(std::chrono::nanoseconds span) {
 }
 
 constexpr double kUntilWoken = -1;
+
+// The browser tells nothing of a pad's buttons: a connected pad is looked at about once a
+// frame of the display while the game waits.
+constexpr std::chrono::milliseconds kPadLook{16};
 
 }  // namespace
 
@@ -96,9 +113,11 @@ void PageFrontEnd::draw(const Console& console, BlinkPhase phase) {
 }
 
 FrontEndInput PageFrontEnd::readInput() {
+    lookAtPad();
     FrontEndInput input;
     input.presses.swap(inbox().presses);
     input.controls.swap(inbox().controls);
+    input.padPresses.swap(inbox().padPresses);
     input.resumed = std::exchange(inbox().resumed, false);
     input.stoodStill = std::exchange(inbox().stoodStill, std::chrono::nanoseconds{0});
     if (inbox().interrupted) input.interruptSignal = SIGINT;
@@ -109,12 +128,37 @@ void PageFrontEnd::waitUntil(const Console& console, std::optional<std::chrono::
     for (;;) {
         present(console);
         holdWhileHidden(console);
-        if (!inbox().presses.empty() || !inbox().controls.empty() || inbox().resumed || inbox().interrupted) return;
+        lookAtPad();
+        const PageInbox& waiting = inbox();
+        if (!waiting.presses.empty() || !waiting.controls.empty() || !waiting.padPresses.empty() || waiting.resumed ||
+            waiting.interrupted) {
+            return;
+        }
         const auto now = monotonicNow();
         if (deadline && now >= *deadline) return;
-        const auto flip = nextBlinkFlip(now);
-        sleepFor((deadline ? std::min(*deadline, flip) : flip) - now);
+        auto until = nextBlinkFlip(now);
+        if (deadline) until = std::min(until, *deadline);
+        if (const auto padDue = nextPadLook(now)) until = std::min(until, *padDue);
+        sleepFor(until - now);
     }
+}
+
+// The pad's presses since the last look (a pad let go lets go of all it held).
+void PageFrontEnd::lookAtPad() {
+    BrowserPad pad;
+    padConnected_ = page_read_pad(pad.buttons.data(), static_cast<int>(pad.buttons.size()), pad.stick.data()) != 0;
+    FrontEndInput pressed;
+    addPadPresses(padReader_.look(padConnected_ ? padStateFromBrowser(pad) : PadState{}, monotonicNow()), pressed);
+    PageInbox& waiting = inbox();
+    waiting.controls.insert(waiting.controls.end(), pressed.controls.begin(), pressed.controls.end());
+    waiting.padPresses.insert(waiting.padPresses.end(), pressed.padPresses.begin(), pressed.padPresses.end());
+}
+
+// The next look a connected pad wants: a held direction's repeat, or the next frame's look.
+std::optional<std::chrono::nanoseconds> PageFrontEnd::nextPadLook(std::chrono::nanoseconds now) const {
+    if (!padConnected_) return std::nullopt;
+    const auto frame = now + std::chrono::nanoseconds(kPadLook);
+    return std::min(frame, padReader_.nextRepeat().value_or(frame));
 }
 
 // A hidden tab stands still, as a stopped terminal does: the next wait measures afresh.
@@ -154,6 +198,9 @@ EMSCRIPTEN_KEEPALIVE void nova_page_visibility(int hidden) {
     nova::inbox().hidden = hidden != 0;
     nova::page_wake();
 }
+
+// A pad connected or disconnected: the game looks at once.
+EMSCRIPTEN_KEEPALIVE void nova_page_pad_changed() { nova::page_wake(); }
 
 EMSCRIPTEN_KEEPALIVE void nova_page_interrupt() {
     nova::inbox().interrupted = true;

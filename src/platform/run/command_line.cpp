@@ -48,8 +48,8 @@ std::variant<int, std::string> numberValue(const std::vector<std::string>& argum
            (text ? ", not '" + printable(*text) + "'" : "");
 }
 
-// --runs only lists: anything else asked for with it would be left undone.
-bool asksMoreThanTheList(const CommandLine& line) {
+// Anything asked of a run of the game: --runs and --share-link start none, so it would be left undone.
+bool asksForARun(const CommandLine& line) {
     return line.recordFile || line.replayFile || line.exportWav || line.exportCast || line.exportVideo ||
            line.videoScale || line.screenshot ||
            line.speedKey != 0 || line.pacePercent || line.frontEnd != FrontEndChoice::automatic || line.headless ||
@@ -57,7 +57,10 @@ bool asksMoreThanTheList(const CommandLine& line) {
 }
 
 std::optional<std::string> checkCombination(const CommandLine& line) {
-    if (line.listRuns && asksMoreThanTheList(line)) return "--runs takes no other option";
+    if (line.listRuns && (asksForARun(line) || line.shareLink || line.pageAddress)) return "--runs takes no other option";
+    if (line.pageAddress && !line.shareLink) return "--base needs --share-link FILE";
+    if (line.shareLink && asksForARun(line)) return "--share-link takes no other option but --base";
+    if (line.shareLink) return std::nullopt;
     if (line.speedKey != 0 && line.replayFile) return "--speed is for play; a demo holds its own speed key";
     const bool exportRun = line.exportWav || line.exportCast || line.exportVideo;
     if (line.pacePercent && (line.headless || line.screenshot || exportRun))
@@ -102,12 +105,19 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
                                            : name == "--export-wav" ? &line.exportWav
                                            : name == "--export-cast" ? &line.exportCast
                                            : name == "--export-video" ? &line.exportVideo
+                                           : name == "--share-link" ? &line.shareLink
                                                                      : nullptr;
         if (file != nullptr) {
             if (file->has_value()) return CommandLineError{std::string(name) + " is given twice"};
             auto value = optionValue(arguments, i, argument);
             if (!value || value->empty()) return CommandLineError{std::string(name) + " needs a FILE"};
             *file = std::move(value);
+            continue;
+        }
+        if (name == "--base") {
+            if (line.pageAddress) return CommandLineError{"--base is given twice"};
+            line.pageAddress = optionValue(arguments, i, argument);
+            if (!line.pageAddress || line.pageAddress->empty()) return CommandLineError{"--base needs a URL"};
             continue;
         }
         if (name == "--screenshot") {
@@ -170,6 +180,7 @@ std::string usageText() {
            "                 [--original-keys] [--window | --terminal]\n"
            "       nova-gate --replay FILE --screenshot POLL OUT.png\n"
            "       nova-gate --runs\n"
+           "       nova-gate --share-link FILE [--base URL]\n"
            "\n"
            "Fly NOVA-GATE through two stages of meteors, kings and General's battles.\n"
            "\n"
@@ -183,6 +194,10 @@ std::string usageText() {
            "                         in $XDG_DATA_HOME/nova-gate/runs (by default\n"
            "                         ~/.local/share/nova-gate/runs), the newest " +
            std::to_string(kDefaultKeptRuns) + " (or keep_runs)\n"
+           "  --share-link FILE      print a link to the page (see README) that holds the\n"
+           "                         whole demo FILE (or a kept run) and replays it there\n"
+           "  --base URL             with --share-link: the page's address the link opens\n"
+           "                         (default: $NOVA_GATE_PAGE, else http://127.0.0.1:8000/)\n"
            "  --headless             with --replay: no terminal, no sound, no waiting;\n"
            "                         write the final screen to standard output\n"
            "  --trace                with --headless: also write one line per event\n"

@@ -28,6 +28,8 @@ struct CommandLine {
     std::optional<std::string> exportCast;  // write the replay as a terminal recording there
     std::optional<std::string> exportVideo;  // write the replay as a video there
     std::optional<int> videoScale;           // the video's pixels to one of the VGA picture's
+    std::optional<std::string> shareLink;  // print a link to the page holding this demo (a file or a kept run)
+    std::optional<std::string> pageAddress;  // the page the link opens
     std::optional<ScreenshotRequest> screenshot;
     int speedKey = 0;           // 1-9: answers the title screen's question; 0: the player does
     // Given, these win over the settings file for this run (live_options.h).

@@ -96,7 +96,8 @@ std::variant<FileWriters, std::string> loadFileWriters(const std::optional<std::
     for (const auto& problem : {findEntry(module, "nova_write_png", writers.writePng),
                                 findEntry(module, "nova_wav_open", writers.wavOpen),
                                 findEntry(module, "nova_wav_write", writers.wavWrite),
-                                findEntry(module, "nova_wav_close", writers.wavClose)}) {
+                                findEntry(module, "nova_wav_close", writers.wavClose),
+                                findEntry(module, "nova_compress_zlib", writers.compressZlib)}) {
         if (problem) return cannot + *problem;
     }
     return writers;

@@ -3,7 +3,7 @@
 // - the devices: the terminal, the sound card and the window, with ncurses, SDL2 and all
 //   SDL brings, for a live run;
 // - the file writers: PNG pictures through libpng and WAV sound through libsndfile (with
-//   the codecs it brings), for a screenshot or a WAV export;
+//   the codecs it brings), for a screenshot or a WAV export, and zlib for a share link;
 // - the video writer: FFmpeg's libraries with the many codecs and the X client libraries
 //   Debian's build of them brings, for a video export alone.
 // Only plain data crosses (module_seam.h), and a module is called only once its stamp

@@ -1,11 +1,13 @@
 // The file writers' module (device_module.h): encodes what the program made, pictures
-// through libpng and sound through libsndfile, into files the program opened. Loaded
-// only by the runs that write such files.
+// through libpng and sound through libsndfile, into files the program opened, and
+// compresses a demo through zlib for a link. Loaded only by the runs that need them.
 #include <sndfile.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/pixels/png_file.h"
 #include "platform/seam/module_seam.h"
@@ -73,6 +75,18 @@ int nova_wav_close(NovaWav* wav, char* message, std::size_t messageSize) {
         const int error = sf_close(wav->sound);
         delete wav;
         if (error != 0) return failWith(message, messageSize, sf_error_number(error));
+        return static_cast<int>(nova_ok);
+    });
+}
+
+int nova_compress_zlib(const unsigned char* data, std::size_t size, unsigned char* out, std::size_t* outSize,
+                       char* message, std::size_t messageSize) {
+    return guarded(message, messageSize, [&] {
+        uLongf length = *outSize;
+        const int result = compress2(out, &length, data, size, Z_BEST_COMPRESSION);
+        if (result == Z_MEM_ERROR) return failWith(message, messageSize, "it needs more memory than there is");
+        if (result != Z_OK) return failWith(message, messageSize, std::string("zlib: ") + zError(result));
+        *outSize = length;
         return static_cast<int>(nova_ok);
     });
 }
