@@ -38,11 +38,12 @@ struct ContainerChoice {
     bool containerMarksDelay;
 };
 
-// Tuned for the text screen: flat colours and sharp edges, mostly still. VP9 in its real-time
-// mode at its quickest with a constant quality, x264 quick too: a two-minute run takes
-// seconds. Both keep the glyphs' edges clean at these qualities.
+// Tuned for the text screen: flat colours and sharp edges, mostly still, at a constant
+// quality that keeps the glyphs' edges clean. VP9 at the quickest of its good-quality
+// speeds (its real-time mode is quicker but leaves faint trails of moving glyphs on flat
+// colour), x264 quick too: a two-minute run takes seconds.
 constexpr std::array<ContainerChoice, 2> kContainers = {{
-    {"webm", "libvpx-vp9", "libopus", {{{"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"}, {"crf", "20"}}}, 64'000, true},
+    {"webm", "libvpx-vp9", "libopus", {{{"deadline", "good"}, {"cpu-used", "5"}, {"row-mt", "1"}, {"crf", "20"}}}, 64'000, true},
     {"mp4", "libx264", "aac", {{{"preset", "veryfast"}, {"tune", "animation"}, {"crf", "18"}, {"profile", "high"}}}, 96'000, false},
 }};
 
