@@ -54,6 +54,6 @@ if(EXISTS /usr/share/nodejs)
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
 endif()
 
-foreach(file index.html page.js page_store.js page.css)
+foreach(file index.html page.js page_store.js page.css sound_worklet.js)
   configure_file(web/${file} ${NOVA_PAGE_DIR}/${file} COPYONLY)
 endforeach()

@@ -1,6 +1,7 @@
 // Wing page/: the browser page's front-end, keys and Web Audio sound.
 // The page: the game in a browser tab. The console is drawn by the renderer on the page's
-// canvas (only when it changed or the blink flipped), keys come from the page's key events (page_keys.h), and every wait of the game
+// canvas (only the cells that changed, at most once a display frame), keys come from the
+// page's key events (page_keys.h), and every wait of the game
 // is a sleep that gives the browser its turn (the build turns the game's blocking calls
 // into yields with Asyncify, so the game code stays plain sequential code). The page's
 // script (web/page.js) owns the browser's events and calls the functions below; this
@@ -38,9 +39,8 @@ private:
     void holdWhileHidden(const Console& console);
 
     const Cp437Font& font_;
-    RgbaImage image_;
-    std::uint64_t drawnRevision_ = ~0ULL;
-    BlinkPhase drawnPhase_ = BlinkPhase::glyphsShown;
+    RgbaImage image_{kScreenWidth, kScreenHeight};  // the picture, which the page's script reads
+    ShownCells shown_;
 };
 
 }  // namespace nova
