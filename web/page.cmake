@@ -29,7 +29,12 @@ target_link_options(nova-page PRIVATE
   -sINVOKE_RUN=0
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[callMain,FS,stringToUTF8,lengthBytesUTF8,UTF8ToString]
-  -sFORCE_FILESYSTEM)
+  -sFORCE_FILESYSTEM
+  # A smaller download: the link optimizes for size (the code is compiled for speed, since
+  # Asyncify's copies of the less inlined code at -Oz came out larger), and the small
+  # allocator does, as the game allocates little once running.
+  -Oz
+  -sMALLOC=emmalloc)
 
 # The glyphs, from Debian's `unifont` package, go inside the page's download.
 find_file(NOVA_UNIFONT_HEX unifont.hex PATHS /usr/share/unifont NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
