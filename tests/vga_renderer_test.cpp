@@ -131,6 +131,34 @@ TEST(VgaRendererTest, ACellDrawnAloneGivesTheWholeNewPicture) {
     EXPECT_EQ(picture, renderConsole(console, unifont(), BlinkPhase::glyphsShown));
 }
 
+// A display that keeps what it drew draws again only the stretches that changed (the
+// blinking cells alone when the phase flips; nothing when nothing changed), and its
+// picture is always the whole new screen's.
+TEST(VgaRendererTest, ShownCellsDrawOnlyWhatChanged) {
+    using Stretches = std::vector<std::array<int, 3>>;
+    Console console = screenWith(0xB1, kGrey, kBlue);
+    RgbaImage picture(kScreenWidth, kScreenHeight);
+    ShownCells shown;
+    const auto draw = [&](BlinkPhase phase) {
+        Stretches drawn;
+        if (shown.outdated(console, phase))
+            shown.drawChanges(console, unifont(), phase, rgbaPalette(), picture.pixels,
+                              [&](int row, int first, int last) { drawn.push_back({row, first, last}); });
+        EXPECT_EQ(picture, renderConsole(console, unifont(), phase));
+        return drawn;
+    };
+    EXPECT_EQ(draw(BlinkPhase::glyphsShown).size(), static_cast<std::size_t>(Console::kRows));
+    EXPECT_EQ(draw(BlinkPhase::glyphsHidden), Stretches{});  // nothing blinks yet
+    console.setForeground(kYellow + 16);
+    console.locate(12, 40);
+    console.printText("AB");
+    EXPECT_EQ(draw(BlinkPhase::glyphsHidden), (Stretches{{12, 40, 41}}));
+    EXPECT_EQ(draw(BlinkPhase::glyphsHidden), Stretches{});
+    EXPECT_EQ(draw(BlinkPhase::glyphsShown), (Stretches{{12, 40, 41}}));
+    shown.forget();
+    EXPECT_EQ(draw(BlinkPhase::glyphsShown).size(), static_cast<std::size_t>(Console::kRows));
+}
+
 // Half a period of 267 ms each, from 0 on the monotonic clock.
 TEST(VgaRendererTest, BlinkPhaseFollowsTheClock) {
     using std::chrono::milliseconds;

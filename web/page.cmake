@@ -29,7 +29,12 @@ target_link_options(nova-page PRIVATE
   -sINVOKE_RUN=0
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[callMain,FS,stringToUTF8,lengthBytesUTF8,UTF8ToString]
-  -sFORCE_FILESYSTEM)
+  -sFORCE_FILESYSTEM
+  # A smaller download: the link optimizes for size (the code is compiled for speed, since
+  # Asyncify's copies of the less inlined code at -Oz came out larger), and the small
+  # allocator does, as the game allocates little once running.
+  -Oz
+  -sMALLOC=emmalloc)
 
 # Debian's Emscripten runs its JavaScript optimizer with whatever `node` is on the path;
 # one that is not Debian's own does not look where Debian keeps the optimizer's modules.
@@ -38,7 +43,7 @@ if(EXISTS /usr/share/nodejs)
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
 endif()
 
-foreach(file index.html page.js page_store.js touch.js pad.js share.js page.css)
+foreach(file index.html page.js page_store.js touch.js pad.js share.js page.css sound_worklet.js)
   configure_file(web/${file} ${NOVA_PAGE_DIR}/${file} COPYONLY)
 endforeach()
 include(web/offline.cmake)

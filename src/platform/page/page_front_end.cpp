@@ -59,8 +59,10 @@ EM_JS(int, page_read_pad, (double* buttons, int buttonCount, double* stick), {
     HEAPF64[(stick >> 3) + 1] = pad.axes[1] || 0;
     return 1;
 });
-EM_JS(void, page_draw, (const std::uint8_t* rgba, int width, int height), {
-    Module.nova.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// A stretch of the picture (`rgba`, width x height) changed; the page puts it on the canvas
+// with the next display frame.
+EM_JS(void, page_draw, (const std::uint8_t* rgba, int width, int height, int x, int y, int across, int down), {
+    Module.nova.draw(rgba, width, height, x, y, across, down);
 });
 EM_JS(void, page_show_status, (const char* text), { Module.nova.showStatus(UTF8ToString(text)); });
 EM_JS(void, page_screen_shown, (const char* hash), { Module.nova.screenShown(UTF8ToString(hash)); });
@@ -99,17 +101,17 @@ void PageFrontEnd::close(const Console* finalScreen) {
 }
 
 void PageFrontEnd::present(const Console& console) {
-    const BlinkPhase phase = blinkShowsGlyph(monotonicNow()) ? BlinkPhase::glyphsShown : BlinkPhase::glyphsHidden;
-    if (console.revision() == drawnRevision_ && phase == drawnPhase_) return;
-    draw(console, phase);
+    const BlinkPhase phase = blinkPhaseAt(monotonicNow());
+    if (shown_.outdated(console, phase)) draw(console, phase);
 }
 
 void PageFrontEnd::draw(const Console& console, BlinkPhase phase) {
-    renderConsole(console, font_, phase, image_);
-    page_draw(reinterpret_cast<const std::uint8_t*>(image_.pixels.data()), image_.width, image_.height);
+    const auto* rgba = reinterpret_cast<const std::uint8_t*>(image_.pixels.data());
+    shown_.drawChanges(console, font_, phase, rgbaPalette(), image_.pixels, [&](int row, int first, int last) {
+        page_draw(rgba, image_.width, image_.height, (first - 1) * kGlyphWidth, (row - 1) * kGlyphHeight,
+                  (last - first + 1) * kGlyphWidth, kGlyphHeight);
+    });
     page_screen_shown(hashText(console.hash()).c_str());
-    drawnRevision_ = console.revision();
-    drawnPhase_ = phase;
 }
 
 FrontEndInput PageFrontEnd::readInput() {

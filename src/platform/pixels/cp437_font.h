@@ -109,13 +109,15 @@ constexpr std::uint16_t squeezed(std::uint16_t sixteenColumns) {
 
 // The glyph a code is drawn with: the font's 8-wide one for its code point, else its wide one.
 // The glyphs are in the order of their code points, as in the font's file.
-constexpr const UnifontGlyph* glyphFor(std::span<const UnifontGlyph> glyphs, int code) {
+// A copy, not a pointer: compilers that check pointers (UBSan) cannot compare one to null
+// while the font is built at compile time.
+constexpr std::optional<UnifontGlyph> glyphFor(std::span<const UnifontGlyph> glyphs, int code) {
     const char32_t point = kCp437ToUnicode[static_cast<std::size_t>(code)];
-    const UnifontGlyph* found = nullptr;
+    std::optional<UnifontGlyph> found;
     auto glyph = std::lower_bound(glyphs.begin(), glyphs.end(), point,
                                   [](const UnifontGlyph& g, char32_t p) { return g.point < p; });
     for (; glyph != glyphs.end() && glyph->point == point; ++glyph)
-        if (!found || (found->wide && !glyph->wide)) found = &*glyph;
+        if (!found || (found->wide && !glyph->wide)) found = *glyph;
     return found;
 }
 
@@ -139,7 +141,7 @@ constexpr Cp437Font cp437FontFrom(std::span<const UnifontGlyph> glyphs) {
     using namespace font_detail;
     Cp437Font font;
     for (int code = 0; code < 256; ++code) {
-        const UnifontGlyph* glyph = glyphFor(glyphs, code);
+        const std::optional<UnifontGlyph> glyph = glyphFor(glyphs, code);
         if (!glyph) continue;
         GlyphRows rows = glyph->rows;
         if (glyph->wide)
