@@ -671,8 +671,8 @@ check_runs_kept() {
     kept=$(find "$runs" -name '*.demo' 2>/dev/null | wc -l)
     if [ "$kept" = 2 ]; then pass "$label"; else fail "$label" "$kept runs in $runs"; fi
     env -u XDG_DATA_HOME HOME="$home" "$binary" --runs >"$work/runs.txt" 2>&1
-    if [ "$(grep -cE '^ +[12]  [0-9-]+ [0-9:]+ +0:[0-9]{2}  stage 1, meteor field: lost$' "$work/runs.txt")" = 2 ]; then
-        pass "--runs lists both, newest first, each lost in stage 1's meteor field"
+    if [ "$(grep -cE '^ +[12]  [0-9-]+ [0-9:]+ +0:[0-9]{2}  stage 1, [a-z ]+: lost$' "$work/runs.txt")" = 2 ]; then
+        pass "--runs lists both, newest first, each lost in stage 1 (where the clock's seed let a still ship get)"
     else
         fail "--runs lists both" "$(tr '\n' '|' <"$work/runs.txt")"
     fi
