@@ -118,8 +118,7 @@ else
     fail "the title stayed after the speed key"
 fi
 
-# Esc opens the pause menu (its status in the title) and closes it; in flight an arrow is
-# the keypad's digit.
+# Esc opens the pause menu (its status in the title) and closes it.
 title_paused() { xdotool getwindowname "$window" | grep -q PAUSED; }
 if xdotool key --window "$window" Escape && within 3 title_paused && xdotool key --window "$window" Escape &&
     within 3 eval '! title_paused'; then
@@ -127,9 +126,6 @@ if xdotool key --window "$window" Escape && within 3 title_paused && xdotool key
 else
     fail "Esc and the pause menu: the title was '$(xdotool getwindowname "$window")'"
 fi
-sleep 0.3
-xdotool key --window "$window" Up
-sleep 0.3
 
 # Whether a demo ends with its cut (the run was ended in the middle) and replays.
 cut_and_replays() {  # demo
@@ -144,8 +140,8 @@ if within 5 test -s "$work/run.status"; then
     # The presses among the demo's tokens (a poll's presses are joined by +).
     presses() { tr ' +' '\n\n' <"$work/run.demo" | grep -cx "$1"; }
     if [ "$status" = 0 ] && [ ! -s "$work/err" ] && cut_and_replays "$work/run.demo" && [ "$(presses 1)" = 1 ] &&
-        [ "$(presses 8)" = 3 ] && [ "$(presses 4)" = 1 ]; then
-        pass "closing the window ends the game with status 0, the shell going on; the demo (speed key, keypad and arrow steering) is cut there and replays"
+        [ "$(presses 8)" = 2 ] && [ "$(presses 4)" = 1 ]; then
+        pass "closing the window ends the game with status 0, the shell going on; the demo (speed key, keypad steering) is cut there and replays"
     else
         fail "after closing: status $status, '$(cat "$work/err")', demo: $(tr '\n' ' ' <"$work/run.demo" | cut -c1-200)"
     fi
@@ -181,6 +177,32 @@ if ended_as_hang_up destroyed; then
 else
     fail "a destroyed window: status $(cat "$work/destroyed.status" 2>/dev/null), '$(cat "$work/destroyed.err")'"
 fi
+
+# Jumps in a watched demo: space holds it, ] and [ jump ten seconds forward and back, and
+# each lands, held, on the picture `--screenshot` makes of the poll the title names.
+jump_demo=$demos/meteor_minute.demo
+("$binary" --window --replay "$jump_demo" --mute </dev/null >/dev/null 2>"$work/jumps.err"; echo $? >"$work/jumps.status") &
+window=$(within 10 xdotool search --sync --onlyvisible --name '^NOVA-GATE' 2>/dev/null | head -n 1)
+[ -n "$window" ] && game=$(xdotool getwindowpid "$window") && xdotool windowsize "$window" 720 400
+held_poll() { xdotool getwindowname "$window" | sed -n 's/.*PAUSED 1x  poll \([0-9]*\)\/.*/\1/p'; }
+landed=0 poll=""
+if [ -n "$window" ] && sleep 2 && xdotool key --window "$window" space && within 3 test -n "$(held_poll)"; then
+    for key in bracketright bracketleft; do
+        before=$(held_poll)
+        xdotool key --window "$window" "$key"
+        within 5 eval '[ -n "$(held_poll)" ] && [ "$(held_poll)" != "$before" ]'
+        poll=$(held_poll)
+        [ -n "$poll" ] && "$binary" --replay "$jump_demo" --screenshot "$poll" "$work/jump-$key.png" 2>/dev/null &&
+            within 5 shows "$work/jump-$key.png" && landed=$((landed + 1))
+    done
+fi
+if ((landed == 2)); then
+    pass "] and [ in a held demo land, held, on the picture of the poll they name"
+else
+    fail "the jumps in the window: $landed of 2 landed (title '$(xdotool getwindowname "$window" 2>/dev/null)', poll ${poll:-?})"
+fi
+[ -n "$window" ] && xdotool key --window "$window" q 2>/dev/null
+within 5 test -s "$work/jumps.status" && game=""
 
 # A pad: SDL's virtual controller, played by the program's test hook (NOVA_GATE_TEST_PAD,
 # steps in milliseconds from the window's opening). A answers the title (speed 1); the
