@@ -54,7 +54,7 @@ if(EXISTS /usr/share/nodejs)
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
 endif()
 
-foreach(file index.html page.js page_store.js touch.js page.css)
+foreach(file index.html page.js page_store.js touch.js position_bar.js page.css)
   configure_file(web/${file} ${NOVA_PAGE_DIR}/${file} COPYONLY)
 endforeach()
 include(web/offline.cmake)

@@ -23,6 +23,7 @@ struct PageInbox {
     bool resumed = false;
     std::chrono::nanoseconds stoodStill{0};  // hidden for so long before `resumed`
     bool interrupted = false;  // the page starts another run: this one ends as Ctrl-C ends it
+    std::optional<std::chrono::nanoseconds> jumpTo;  // the position bar's, the latest only
     PageKeysFor keysFor = PageKeysFor::player;
 };
 
@@ -52,6 +53,7 @@ EM_JS(void, page_draw, (const std::uint8_t* rgba, int width, int height), {
 EM_JS(void, page_show_status, (const char* text), { Module.nova.showStatus(UTF8ToString(text)); });
 EM_JS(void, page_screen_shown, (const char* hash), { Module.nova.screenShown(UTF8ToString(hash)); });
 EM_JS(void, page_screen_closed, (const char* hash), { Module.nova.screenClosed(UTF8ToString(hash)); });
+EM_JS(void, page_jump_taken, (), { Module.nova.jumpTaken(); });
 // clang-format on
 
 std::string hashText(std::uint64_t hash) {
@@ -102,6 +104,9 @@ FrontEndInput PageFrontEnd::readInput() {
     input.resumed = std::exchange(inbox().resumed, false);
     input.stoodStill = std::exchange(inbox().stoodStill, std::chrono::nanoseconds{0});
     if (inbox().interrupted) input.interruptSignal = SIGINT;
+    // From here the position told is the jump's: the bar stops showing the time asked for.
+    input.jumpTo = std::exchange(inbox().jumpTo, std::nullopt);
+    if (input.jumpTo) page_jump_taken();
     return input;
 }
 
@@ -109,7 +114,8 @@ void PageFrontEnd::waitUntil(const Console& console, std::optional<std::chrono::
     for (;;) {
         present(console);
         holdWhileHidden(console);
-        if (!inbox().presses.empty() || !inbox().controls.empty() || inbox().resumed || inbox().interrupted) return;
+        const PageInbox& in = inbox();
+        if (!in.presses.empty() || !in.controls.empty() || in.resumed || in.interrupted || in.jumpTo) return;
         const auto now = monotonicNow();
         if (deadline && now >= *deadline) return;
         const auto flip = nextBlinkFlip(now);
@@ -152,6 +158,12 @@ EMSCRIPTEN_KEEPALIVE int nova_page_key(const char* key, const char* code, int co
 
 EMSCRIPTEN_KEEPALIVE void nova_page_visibility(int hidden) {
     nova::inbox().hidden = hidden != 0;
+    nova::page_wake();
+}
+
+// The watcher dragged the position bar to `ms` milliseconds of the demo at 1x.
+EMSCRIPTEN_KEEPALIVE void nova_page_jump(double ms) {
+    nova::inbox().jumpTo = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double, std::milli>(ms));
     nova::page_wake();
 }
 
