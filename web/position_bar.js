@@ -29,6 +29,7 @@ const novaPositionBar = (function () {
     slider.value = String(ms);
     shown.textContent = `${target ? '→ ' : ''}${clockText(ms)}/${clockText(length)}`;
     shown.classList.toggle('target', target);
+    slider.setAttribute('aria-valuetext', shown.textContent);
   }
 
   // The time under the slider, or the tick's when it is that near.

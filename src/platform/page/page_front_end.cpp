@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -161,9 +162,12 @@ EMSCRIPTEN_KEEPALIVE void nova_page_visibility(int hidden) {
     nova::page_wake();
 }
 
-// The watcher dragged the position bar to `ms` milliseconds of the demo at 1x.
+// The watcher dragged the position bar to `ms` milliseconds of the demo at 1x (what is no
+// time at all counts as the start; a time past any demo's end, as the end).
 EMSCRIPTEN_KEEPALIVE void nova_page_jump(double ms) {
-    nova::inbox().jumpTo = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double, std::milli>(ms));
+    constexpr double kLongestMs = 1e12;  // about 30 years: nanoseconds hold it with room to spare
+    const double time = std::isfinite(ms) ? std::clamp(ms, 0.0, kLongestMs) : 0.0;
+    nova::inbox().jumpTo = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double, std::milli>(time));
     nova::page_wake();
 }
 
