@@ -3,7 +3,8 @@
 # meteor field at speed key "1") in tmux at 80 x 25 under `strace -c -f`, and again an
 # empty demo for what starting and ending cost. Prints both counts, and the calls per
 # pause of the demo with and without the start and the end. Runs in real time (about a
-# minute). Needs tmux and strace.
+# minute). Needs tmux and strace; with the option --window, Xvfb too: the window is then
+# measured, on an X server of the bench's own.
 #
 # Usage: bench/live_syscalls.sh path/to/nova-gate [DEMO] [-- OPTIONS...]   (say -- --mute)
 set -uo pipefail
@@ -28,13 +29,18 @@ options=("$@")
 
 make_work_folder
 start_private_tmux live
+display=
+if [[ " ${options[*]} " == *" --window "* ]]; then
+    start_private_xvfb 1280x1024 || { echo "Xvfb did not start" >&2; exit 2; }
+    display=$xvfb_display
+fi
 echo "@0" >"$work/empty.demo"
 
 # strace's summary of the program replaying `demo` live; its last line is the total.
 count() {  # demo output
     rm -f "$2.done"
     "${tmux[@]}" new-session -d -x 80 -y 25 \
-        "env TERM=tmux-256color LANG=C.UTF-8 strace -c -f -o '$2' '$binary' --replay '$1' ${options[*]@Q}; touch '$2.done'"
+        "env TERM=tmux-256color LANG=C.UTF-8 ${display:+DISPLAY=$display SDL_AUDIODRIVER=dummy} strace -c -f -o '$2' '$binary' --replay '$1' ${options[*]@Q}; touch '$2.done'"
     until [ -e "$2.done" ]; do sleep 0.2; done
 }
 total() { awk '$NF == "total" { print $(NF - 2) }' "$1"; }

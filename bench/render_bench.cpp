@@ -1,6 +1,7 @@
-// What drawing the screen as pixels costs: the font read at start-up, one frame of the
-// renderer for screens of the game (the title, a busy stage screen, every cell blinking),
-// and one screenshot encoded as a PNG. The aim is a frame well under a millisecond.
+// What drawing the screen as pixels costs: one frame of the renderer for screens of the game
+// (the title, a busy stage screen, every cell blinking), and one screenshot encoded as a
+// PNG. The aim is a frame well under a millisecond. (The font is built into the program;
+// bench/screenshot_cost.sh weighs a whole screenshot against the replay it is taken from.)
 // Usage: nova_render_bench [FRAMES]   (default 2000)
 #include <algorithm>
 #include <chrono>
@@ -63,15 +64,7 @@ int main(int argc, char** argv) {
     using namespace nova;
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
 
-    const auto loadStart = WallClock::now();
-    const auto loaded = loadCp437Font();
-    const double loadTime = microsecondsSince(loadStart);
-    if (const auto* error = std::get_if<FontError>(&loaded)) {
-        std::fprintf(stderr, "nova_render_bench: %s\n", error->problem.c_str());
-        return 2;
-    }
-    const Cp437Font& font = std::get<Cp437Font>(loaded);
-    std::printf("font read and built: %.1f ms\n", loadTime / 1000);
+    const Cp437Font& font = cp437Font();
 
     std::printf("one 720 x 400 frame (%d frames each, blink phases alternating):\n", frames);
     measureFrames("title screen", screenOf("@11 .", 1), font, frames);

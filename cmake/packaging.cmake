@@ -52,7 +52,8 @@ stronger.
 The game draws an 80 x 25 character screen in the 16 colours of a PC's text
 mode and plays its tones and tunes through the sound card, in a window of its
 own or in a terminal. Every game can be recorded as a demo and replayed, and a
-demo can be exported as an asciicast recording, a WAV file or a PNG picture.")
+demo can be exported as an asciicast recording, a WAV file, a video (WebM or
+MP4) or a PNG picture.")
 # Installed with DESTDIR under the prefix /usr, so that the manual page names the paths
 # the package installs, not those of cpack's staging folder.
 set(CPACK_SET_DESTDIR ON)
@@ -66,6 +67,4 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${NOVA_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window and the pictures draw with Unifont's glyphs, which no library names.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS unifont)
 include(CPack)

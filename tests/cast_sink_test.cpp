@@ -102,8 +102,8 @@ TEST_F(CastSinkTest, AValidCastThatLastsAsLongAsTheWatchedReplay) {
         // The terminal is made ready first: no cursor, a clear screen, then the title screen.
         EXPECT_EQ(cast.events.front().time, 0.0);
         EXPECT_EQ(cast.events.front().data.rfind("\\u001b[?25l\\u001b[H\\u001b[2J\\u001b[1;1H", 0), 0u);
-        // And given back last: the cursor shown, below the screen.
-        const std::string terminalEnd = "\\u001b[26;1H\\u001b[?25h";
+        // And given back last: its own colours, the cursor shown, below the screen.
+        const std::string terminalEnd = "\\u001b[0m\\u001b[26;1H\\u001b[?25h";
         EXPECT_TRUE(cast.events.back().data.ends_with(terminalEnd)) << cast.events.back().data.substr(0, 80);
         for (std::size_t i = 1; i < cast.events.size(); ++i) {
             ASSERT_GT(cast.events[i].time, cast.events[i - 1].time) << "event " << i;

@@ -126,6 +126,22 @@ TEST_F(BinaryTest, BadCommandLinesGetOneLineAndStatusTwo) {
         "--replay " + demo + " --headless --window",
         "--replay " + demo + " --screenshot 1 " + record + " --terminal",
         "--replay " + demo + " --export-wav " + record + " --window",
+        "--export-video " + record,
+        "--replay " + demo + " --export-video " + record + " --export-cast " + record,
+        "--replay " + demo + " --export-video " + record + " --screenshot 1 " + record,
+        "--replay " + demo + " --export-video " + record + " --pace 200",
+        "--replay " + demo + " --export-video " + record + " --video-scale 5",
+        "--replay " + demo + " --headless --video-scale 2",
+        "--share-link",
+        "--base http://127.0.0.1:8000/",
+        "--share-link " + demo + " --base",
+        "--share-link " + demo + " --base x --base y",
+        "--share-link " + demo + " --headless",
+        "--runs --share-link " + demo,
+        "--share-link " + demo + " --base 127.0.0.1:8000/",
+        "--share-link " + demo + " --base 'http://127.0.0.1:8000/#top'",
+        "--share-link " + demo + " --base 'http://127.0.0.1:8000/a page'",
+        "--share-link " + writeDemo("malformed.demo", ". ZZZ .").string(),
     };
     for (const std::string& arguments : cases) {
         const Outcome outcome = run(arguments);
@@ -261,6 +277,7 @@ TEST_F(BinaryTest, LostOutputIsReported) {
         {"--help", closed, badDescriptor},
         {"--version", full, noSpace},
         {"--version", closed, badDescriptor},
+        {"--share-link " + demo, full, noSpace},
     };
     for (const Case& c : cases) {
         const std::string command =
@@ -393,6 +410,11 @@ TEST(CommandLineTest, OptionsAndTheirValues) {
     const auto cast = std::get<CommandLine>(parseCommandLine({"--export-cast=run.cast", "--replay", "a.demo"}));
     EXPECT_EQ(cast.exportCast, "run.cast");
     EXPECT_FALSE(cast.headless);
+    const auto video = std::get<CommandLine>(
+        parseCommandLine({"--export-video=run.webm", "--replay", "a.demo", "--video-scale", "3", "--volume", "40"}));
+    EXPECT_EQ(video.exportVideo, "run.webm");
+    EXPECT_EQ(video.videoScale, 3);
+    EXPECT_EQ(video.volumePercent, 40);
     const auto problem = std::get<CommandLineError>(parseCommandLine({"--pace", "5"})).problem;
     EXPECT_EQ(problem, "--pace needs a whole number from 10 to 1000, not '5'");
     EXPECT_EQ(std::get<CommandLine>(parseCommandLine({})).volumePercent, std::nullopt);  // the settings decide

@@ -583,6 +583,28 @@ TEST(LiveRunnerTest, APictureWipedAtOnceIsHeldForAFrame) {
     EXPECT_NEAR(std::chrono::duration<double>(took[1] - took[0]).count(), 0.0, 0.005);
 }
 
+// The hold is as long as the player's setting asks (33 ms to 250 ms), and its time still
+// comes out of the pauses after it: the run lasts what it lasts without.
+TEST(LiveRunnerTest, TheHoldLastsAsSetAndStillTakesNoTime) {
+    const DemoScript demo = demoFrom(contentOf(fs::path(NOVA_DEMO_DIR) / "meteor_minute.demo"));
+    std::vector<std::chrono::nanoseconds> took;
+    for (const std::chrono::milliseconds hold : {33ms, 120ms, 250ms}) {
+        ScriptedFrontEnd frontEnd;
+        frontEnd.watchedAttribute = kCrashColours;
+        std::chrono::nanoseconds now{1'000'000'000};
+        const auto start = now;
+        frontEnd.fakeNow = &now;
+        LiveOptions options = optionsFor(nullptr, &demo, &now);
+        options.instantHold = hold;
+        options.holdInstants = true;
+        EXPECT_EQ(runLive(frontEnd, options), 0);
+        frontEnd.fakeNow = nullptr;
+        EXPECT_GE(frontEnd.shortestWatched.value_or(0ns), hold) << hold.count();
+        took.push_back(now - start);
+    }
+    EXPECT_NEAR(std::chrono::duration<double>(took[2] - took[0]).count(), 0.0, 0.005);
+}
+
 // On a busy machine, whose wake-ups come late or whose terminal takes longer than a frame
 // to show a screen, the run is late when a picture is held: still it is seen, for half a
 // frame at least.

@@ -2,8 +2,10 @@
 # The shared objects that runs without a terminal really load, as the dynamic loader
 # reports them (LD_DEBUG=files): a headless, traced replay loads libc and libm alone (no
 # C++ runtime either: the program carries its own); a cast export loads no module and no
-# device, picture or sound-file library; a WAV export and a screenshot load the file
-# writers' module and still no device library. A build that shares the C++ runtime (the
+# device, picture or sound-file library; a WAV export, a screenshot and a share link load
+# the file writers' module and still no device library; a video export loads the video
+# writer's module and neither of the others (Debian's FFmpeg brings X's client libraries,
+# which never reach for a display). A build that shares the C++ runtime (the
 # sanitizers') says so with --shared-runtime: its headless run loads that runtime too.
 #
 # Usage: tests/loaded_objects.sh path/to/nova-gate path/to/demo [--shared-runtime]
@@ -21,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 
 devices='SDL|ncurses|tinfo|X11|xcb|wayland|pulse|asound|nova-gate-live'
-files='png|sndfile|FLAC|vorbis|opus|mpg123|mp3lame|nova-gate-files'
+files='png|libz\.so|sndfile|FLAC|vorbis|opus|mpg123|mp3lame|nova-gate-files'
 
 # The objects loaded by a run (one line each), or nothing when the loader said nothing.
 loaded() {
@@ -49,8 +51,11 @@ else
         --replay "$demo" --headless --trace
 fi
 check "a cast export loads no module" "$devices|$files" 'libc' --replay "$demo" --export-cast "$work/run.cast"
-check "a WAV export loads the file writers and no device" "$devices" 'nova-gate-files' \
+check "a WAV export loads the file writers and no device" "$devices|nova-gate-video" 'nova-gate-files' \
     --replay "$demo" --export-wav "$work/run.wav"
-check "a screenshot loads the file writers and no device" "$devices" 'nova-gate-files' \
+check "a screenshot loads the file writers and no device" "$devices|nova-gate-video" 'nova-gate-files' \
     --replay "$demo" --screenshot 1 "$work/shot.png"
+check "a share link loads the file writers and no device" "$devices" 'nova-gate-files' --share-link "$demo"
+check "a video export loads the video writer and no other module" 'SDL|ncurses|nova-gate-live|nova-gate-files' \
+    'nova-gate-video' --replay "$demo" --export-video "$work/run.webm"
 exit "$failed"

@@ -1,11 +1,13 @@
 // The renderer and its font: cells checked pixel by pixel against pictures drawn by hand
-// (the ninth column, the shades and blocks, blinking, the colours), and the font's rules
-// for a .hex file that lacks a glyph or has only a wide one.
+// (the ninth column, the shades and blocks, blinking, the colours), and the font built into
+// the program: Unifont's glyphs as its file has them, and the rules for a glyph that is
+// missing or only wide.
 #include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
-
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,12 +27,10 @@ std::uint32_t rgb(std::uint32_t hex) {
     return rgbaPixel(static_cast<int>(hex >> 16), static_cast<int>((hex >> 8) & 0xFF), static_cast<int>(hex & 0xFF));
 }
 
-const Cp437Font& unifont() {
-    static const auto font = loadCp437Font();
-    if (const auto* error = std::get_if<FontError>(&font)) ADD_FAILURE() << error->problem;
-    static const Cp437Font empty;
-    return std::holds_alternative<Cp437Font>(font) ? std::get<Cp437Font>(font) : empty;
-}
+const Cp437Font& unifont() { return cp437Font(); }
+
+// Where Debian's `unifont` package puts the font the program's glyphs were built from.
+constexpr const char* kUnifontHexPath = "/usr/share/unifont/unifont.hex";
 
 // One glyph at row 1, column 1 on an otherwise blank screen.
 Console screenWith(std::uint8_t glyph, int foreground, int background) {
@@ -131,6 +131,34 @@ TEST(VgaRendererTest, ACellDrawnAloneGivesTheWholeNewPicture) {
     EXPECT_EQ(picture, renderConsole(console, unifont(), BlinkPhase::glyphsShown));
 }
 
+// A display that keeps what it drew draws again only the stretches that changed (the
+// blinking cells alone when the phase flips; nothing when nothing changed), and its
+// picture is always the whole new screen's.
+TEST(VgaRendererTest, ShownCellsDrawOnlyWhatChanged) {
+    using Stretches = std::vector<std::array<int, 3>>;
+    Console console = screenWith(0xB1, kGrey, kBlue);
+    RgbaImage picture(kScreenWidth, kScreenHeight);
+    ShownCells shown;
+    const auto draw = [&](BlinkPhase phase) {
+        Stretches drawn;
+        if (shown.outdated(console, phase))
+            shown.drawChanges(console, unifont(), phase, rgbaPalette(), picture.pixels,
+                              [&](int row, int first, int last) { drawn.push_back({row, first, last}); });
+        EXPECT_EQ(picture, renderConsole(console, unifont(), phase));
+        return drawn;
+    };
+    EXPECT_EQ(draw(BlinkPhase::glyphsShown).size(), static_cast<std::size_t>(Console::kRows));
+    EXPECT_EQ(draw(BlinkPhase::glyphsHidden), Stretches{});  // nothing blinks yet
+    console.setForeground(kYellow + 16);
+    console.locate(12, 40);
+    console.printText("AB");
+    EXPECT_EQ(draw(BlinkPhase::glyphsHidden), (Stretches{{12, 40, 41}}));
+    EXPECT_EQ(draw(BlinkPhase::glyphsHidden), Stretches{});
+    EXPECT_EQ(draw(BlinkPhase::glyphsShown), (Stretches{{12, 40, 41}}));
+    shown.forget();
+    EXPECT_EQ(draw(BlinkPhase::glyphsShown).size(), static_cast<std::size_t>(Console::kRows));
+}
+
 // Half a period of 267 ms each, from 0 on the monotonic clock.
 TEST(VgaRendererTest, BlinkPhaseFollowsTheClock) {
     using std::chrono::milliseconds;
@@ -166,7 +194,7 @@ TEST(VgaRendererTest, BrightForegroundsButOnlyDarkBackgrounds) {
 
 // The bitmap rows of one line of the font file, read here by hand ("0041:" and 32 digits).
 std::vector<std::string> fontFileRows(const std::string& key) {
-    std::ifstream file{std::string(kUnifontHexPath)};
+    std::ifstream file{kUnifontHexPath};
     std::string line;
     while (std::getline(file, line)) {
         if (line.rfind(key + ":", 0) != 0) continue;
@@ -249,60 +277,60 @@ TEST(AppIconTest, ThePageIconsAreTheLogoScaledToFitTheirShape) {
     }
 }
 
-// A .hex text with every code page 437 glyph 8 wide and blank, but for the changes given.
-std::string hexFont(const std::vector<std::pair<char32_t, std::string>>& changes, char32_t leftOut = 0) {
-    std::string text;
-    for (char32_t point : kCp437ToUnicode) {
-        if (point == leftOut) continue;
-        bool changed = false;
-        for (const auto& [changedPoint, bitmap] : changes) changed = changed || changedPoint == point;
-        char key[16];
-        std::snprintf(key, sizeof key, "%04X:", static_cast<unsigned>(point));
-        if (!changed) text += key + std::string(32, '0') + "\n";
+// Every glyph taken from the font is the font file's as it stands there, in its eight
+// columns (the ninth follows the VGA rule, checked above).
+TEST(Cp437FontTest, TheBuiltInGlyphsAreTheFontFilesOwn) {
+    std::ifstream file{kUnifontHexPath};
+    if (!file) GTEST_SKIP() << "no " << kUnifontHexPath << " to compare with";
+    std::map<char32_t, std::string> bitmaps;
+    for (std::string line; std::getline(file, line);) {
+        const auto colon = line.find(':');
+        bitmaps[static_cast<char32_t>(std::stoul(line.substr(0, colon), nullptr, 16))] = line.substr(colon + 1);
     }
-    for (const auto& [point, bitmap] : changes) {
-        char key[16];
-        std::snprintf(key, sizeof key, "%04X:", static_cast<unsigned>(point));
-        text += key + bitmap + "\n";
+    for (int code = 0; code < 256; ++code) {
+        if (font_detail::drawnByRule(code)) continue;
+        const std::string& bitmap = bitmaps[kCp437ToUnicode[static_cast<std::size_t>(code)]];
+        ASSERT_EQ(bitmap.size(), 32U) << "code " << code;
+        for (std::size_t y = 0; y < 16; ++y)
+            EXPECT_EQ(unifont().rows[static_cast<std::size_t>(code)][y] >> 1, std::stoul(bitmap.substr(2 * y, 2), nullptr, 16))
+                << "code " << code << " row " << y;
     }
-    return text;
+}
+
+// A glyph list with a blank 8-wide glyph for every code point of code page 437, but the one left out.
+std::vector<UnifontGlyph> blankGlyphs(char32_t leftOut = 0) {
+    std::vector<UnifontGlyph> glyphs;
+    for (char32_t point : kCp437ToUnicode)
+        if (point != leftOut) glyphs.push_back({point, false, {}});
+    std::sort(glyphs.begin(), glyphs.end(), [](const auto& a, const auto& b) { return a.point < b.point; });
+    return glyphs;
 }
 
 TEST(Cp437FontTest, AWideOnlyGlyphIsSqueezedToEightColumns) {
     // U+263A (code 1) given 16 wide: row 0 lights source columns 0-1 and 15, row 1 columns 2-5.
-    std::string wide = "C001" "3C00" + std::string(56, '0');
-    const auto font = parseUnifontHex(hexFont({{0x263A, wide}}));
-    ASSERT_TRUE(std::holds_alternative<Cp437Font>(font)) << std::get<FontError>(font).problem;
-    const auto& rows = std::get<Cp437Font>(font).rows[1];
+    const UnifontGlyph wide{0x263A, true, {0xC001, 0x3C00}};
+    const Cp437Font font = cp437FontFrom(std::span(&wide, 1));
+    const auto& rows = font.rows[1];
     EXPECT_EQ(rows[0], 0b1000000'10);  // columns 1 and 8; the ninth stays empty
     EXPECT_EQ(rows[1], 0b0110000'00);
     EXPECT_EQ(rows[2], 0);
 }
 
 TEST(Cp437FontTest, AnEightWideGlyphWinsOverAWideOne) {
-    const std::string narrow = "FF" + std::string(30, '0');
-    const std::string wide = std::string(64, 'F');
-    const auto font = parseUnifontHex(hexFont({{0x263A, narrow}, {0x263A, wide}}));
-    ASSERT_TRUE(std::holds_alternative<Cp437Font>(font));
-    EXPECT_EQ(std::get<Cp437Font>(font).rows[1][0], 0x1FE);
-    EXPECT_EQ(std::get<Cp437Font>(font).rows[1][1], 0);
+    const UnifontGlyph narrow{0x263A, false, {0xFF}};
+    const UnifontGlyph wide{0x263A, true, {0xFFFF, 0xFFFF}};
+    for (const auto& glyphs : {std::array{narrow, wide}, std::array{wide, narrow}}) {
+        const Cp437Font font = cp437FontFrom(glyphs);
+        EXPECT_EQ(font.rows[1][0], 0x1FE);
+        EXPECT_EQ(font.rows[1][1], 0);
+    }
 }
 
-TEST(Cp437FontTest, MissingGlyphsAndFilesAreNamed) {
-    const auto lacking = parseUnifontHex(hexFont({}, 0x2302));
-    ASSERT_TRUE(std::holds_alternative<FontError>(lacking));
-    EXPECT_EQ(std::get<FontError>(lacking).problem, "the font has no glyph for U+2302 (code page 437 code 127)");
-
-    const auto broken = parseUnifontHex("0041:0000\n");
-    ASSERT_TRUE(std::holds_alternative<FontError>(broken));
-    EXPECT_EQ(std::get<FontError>(broken).problem, "line 1 is not a glyph");
-
-    const auto missing = loadCp437Font("/nonexistent/unifont.hex");
-    ASSERT_TRUE(std::holds_alternative<FontError>(missing));
-    const std::string& problem = std::get<FontError>(missing).problem;
-    EXPECT_NE(problem.find("/nonexistent/unifont.hex"), std::string::npos) << problem;
-    EXPECT_NE(problem.find("install the Debian package 'unifont'"), std::string::npos) << problem;
-    EXPECT_EQ(problem.find('\n'), std::string::npos);
+TEST(Cp437FontTest, TheFirstCodeWithoutAGlyphIsNamed) {
+    EXPECT_EQ(firstCodeWithoutGlyph(blankGlyphs()), std::nullopt);
+    EXPECT_EQ(firstCodeWithoutGlyph(blankGlyphs(0x2302)), 127);
+    EXPECT_EQ(firstCodeWithoutGlyph(blankGlyphs(0x2588)), std::nullopt);  // the full block is drawn by rule
+    EXPECT_EQ(firstCodeWithoutGlyph({}), 0);
 }
 
 }  // namespace

@@ -12,12 +12,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: nova-make-icon OUT.png\n");
         return 2;
     }
-    const auto font = nova::loadCp437Font();
-    if (const auto* error = std::get_if<nova::FontError>(&font)) {
-        std::fprintf(stderr, "nova-make-icon: %s\n", error->problem.c_str());
-        return 2;
-    }
-    if (const auto problem = nova::savePng(argv[1], nova::makeIcon(std::get<nova::Cp437Font>(font)))) {
+    if (const auto problem = nova::savePng(argv[1], nova::makeIcon(nova::cp437Font()))) {
         std::fprintf(stderr, "nova-make-icon: %s\n", problem->c_str());
         return 2;
     }

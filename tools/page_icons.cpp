@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <string>
-#include <variant>
 
 #include "platform/pixels/app_icon.h"
 #include "platform/pixels/cp437_font.h"
@@ -60,13 +59,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: nova-page-icons FOLDER\n");
         return 2;
     }
-    const auto font = nova::loadCp437Font();
-    if (const auto* error = std::get_if<nova::FontError>(&font)) {
-        std::fprintf(stderr, "nova-page-icons: %s\n", error->problem.c_str());
-        return 2;
-    }
     for (const nova::PageIcon& icon : nova::kPageIcons) {
-        const nova::RgbaImage image = nova::makeIcon(std::get<nova::Cp437Font>(font), icon.shape);
+        const nova::RgbaImage image = nova::makeIcon(nova::cp437Font(), icon.shape);
         const std::string path = std::string(argv[1]) + "/" + icon.file;
         if (!write_png_file(path.c_str(), reinterpret_cast<const std::uint8_t*>(image.pixels.data()), image.width,
                             image.height))

@@ -8,15 +8,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The game draws screenshots and its window with Unifont's glyphs and writes pictures with
-# libpng; it writes sound with libsndfile; its window waits on the X server through Xlib;
-# it reads and writes the player's settings.toml with toml++.
+# libpng; it writes sound with libsndfile and videos with FFmpeg's libraries; it compresses
+# a demo for a link with zlib (which libpng needs too); its window waits on the X server
+# through Xlib; it reads and writes the player's settings.toml with toml++.
 game_packages=(g++ cmake ninja-build pkg-config libncurses-dev libsdl2-dev libx11-dev libsndfile1-dev libpng-dev
-  libtomlplusplus-dev unifont)
+  zlib1g-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libtomlplusplus-dev unifont)
 # The tests also read the manual page with man, play the game in tmux, play its casts
 # there with asciinema (a Python program: its python3 checks the files too), and open its
 # window on an X server of their own (Xvfb), with xdotool for keys, xwd and ImageMagick
-# for its pictures.
-test_packages=(libgtest-dev man-db tmux asciinema xvfb xdotool x11-apps imagemagick)
+# for its pictures, and read its videos back with FFmpeg's ffmpeg and ffprobe.
+test_packages=(libgtest-dev man-db tmux asciinema xvfb xdotool x11-apps imagemagick ffmpeg)
 
 case "${1:-}" in
   --game)

@@ -29,23 +29,12 @@ target_link_options(nova-page PRIVATE
   -sINVOKE_RUN=0
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[callMain,FS,stringToUTF8,lengthBytesUTF8,UTF8ToString]
-  -sFORCE_FILESYSTEM)
-
-# The glyphs, from Debian's `unifont` package, go inside the page's download.
-find_file(NOVA_UNIFONT_HEX unifont.hex PATHS /usr/share/unifont NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-if(NOT NOVA_UNIFONT_HEX)
-  message(FATAL_ERROR "The page needs Unifont's glyphs: install the Debian package 'unifont'")
-endif()
-set(NOVA_PAGE_FONT ${CMAKE_BINARY_DIR}/unifont-cp437.hex)
-add_custom_command(OUTPUT ${NOVA_PAGE_FONT}
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${NOVA_UNIFONT_HEX} -DOUTPUT=${NOVA_PAGE_FONT}
-          -P ${CMAKE_SOURCE_DIR}/web/font_subset.cmake
-  DEPENDS ${NOVA_UNIFONT_HEX} ${CMAKE_SOURCE_DIR}/web/font_subset.cmake)
-add_custom_target(nova-page-font DEPENDS ${NOVA_PAGE_FONT})
-add_dependencies(nova-page nova-page-font)
-set_property(TARGET nova-page APPEND PROPERTY LINK_DEPENDS ${NOVA_PAGE_FONT})
-# At the path where the native game finds it, so both load the font the same way.
-target_link_options(nova-page PRIVATE "SHELL:--embed-file ${NOVA_PAGE_FONT}@/usr/share/unifont/unifont.hex")
+  -sFORCE_FILESYSTEM
+  # A smaller download: the link optimizes for size (the code is compiled for speed, since
+  # Asyncify's copies of the less inlined code at -Oz came out larger), and the small
+  # allocator does, as the game allocates little once running.
+  -Oz
+  -sMALLOC=emmalloc)
 
 # Debian's Emscripten runs its JavaScript optimizer with whatever `node` is on the path;
 # one that is not Debian's own does not look where Debian keeps the optimizer's modules.
@@ -54,7 +43,7 @@ if(EXISTS /usr/share/nodejs)
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
 endif()
 
-foreach(file index.html page.js page_store.js touch.js position_bar.js page.css)
+foreach(file index.html page.js page_store.js touch.js pad.js share.js position_bar.js page.css sound_worklet.js)
   configure_file(web/${file} ${NOVA_PAGE_DIR}/${file} COPYONLY)
 endforeach()
 include(web/offline.cmake)

@@ -10,8 +10,9 @@
   const kHeight = 400;
   const kRecordingPath = '/recording.demo';
   const kReplayPath = '/replay.demo';
-  const kAudioFrames = 1024; // about 20 ms a buffer: a tone starts within a few of them
   const kLeastFilled = 0.75; // of a phone's room for the screen, at whole steps
+  const kAudioBlock = 512; // samples the game renders at a time
+  const kAudioBlocks = 4;  // queued for the audio thread: about 40 ms, which a tone starts within
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d');
@@ -97,13 +98,55 @@
     if (problem) showMessage(problem);
   }
 
+  // --- The screen: the game tells which stretches of its picture (in its own memory)
+  // changed; with the next display frame those are put on the canvas, and nothing when
+  // nothing changed.
+  const painting = { instance: null, rgba: 0, width: 0, height: 0, image: null, stretches: new Map(), asked: false };
+
+  function paintLater(instance, rgba, width, height, x, y, across, down) {
+    if (instance !== painting.instance) {
+      Object.assign(painting, { instance, rgba, width, height, image: null });
+      painting.stretches.clear();
+    }
+    const key = y + ':' + down; // one stretch of each band of rows, wide enough for all its changes
+    const known = painting.stretches.get(key);
+    const right = Math.max(x + across, known ? known.x + known.across : 0);
+    const left = Math.min(x, known ? known.x : x);
+    painting.stretches.set(key, { x: left, y, across: right - left, down });
+    if (!painting.asked) {
+      painting.asked = true;
+      requestAnimationFrame(paint);
+    }
+  }
+
+  function paint() {
+    painting.asked = false;
+    const heap = painting.instance.HEAPU8.buffer;
+    // The game's memory may have grown since: the picture is then in a new buffer.
+    if (!painting.image || painting.image.data.buffer !== heap) {
+      const pixels = new Uint8ClampedArray(heap, painting.rgba, painting.width * painting.height * 4);
+      painting.image = new ImageData(pixels, painting.width, painting.height);
+    }
+    // Bands one under the other with the same stretch go in one call.
+    const bands = [...painting.stretches.values()].sort((a, b) => a.y - b.y);
+    painting.stretches.clear();
+    let band = null;
+    for (const next of bands) {
+      if (band && band.y + band.down === next.y && band.x === next.x && band.across === next.across) {
+        band.down += next.down;
+        continue;
+      }
+      if (band) context.putImageData(painting.image, 0, 0, band.x, band.y, band.across, band.down);
+      band = { ...next };
+    }
+    if (band) context.putImageData(painting.image, 0, 0, band.x, band.y, band.across, band.down);
+  }
+
   // --- What the game calls.
   function hooksFor(instance) {
     return {
-      draw(rgba, width, height) {
-        if (instance !== game) return;
-        const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, width * height * 4);
-        context.putImageData(new ImageData(pixels, width, height), 0, 0);
+      draw(rgba, width, height, x, y, across, down) {
+        if (instance === game) paintLater(instance, rgba, width, height, x, y, across, down);
       },
       screenShown(hash) {
         if (instance === game) state.screenHash = hash;
@@ -175,6 +218,7 @@
     notice = '';
     statusLine.textContent = '';
     Object.assign(state, { phase: 'loading', mode, screenHash: null, exitStatus: null, finalHash: null, problem: null, commandLine: null });
+    if (mode === 'replay') watchedDemo = demoText;
     const hooks = {};
     // What the game reports on standard error (a recording that failed) is shown too.
     const report = (text) => {
@@ -238,8 +282,47 @@
     if (taken) event.preventDefault();
   });
 
-  // --- Sound: browsers let it start only after the player clicked or typed.
+  // --- Sound: browsers let it start only after the player clicked or typed. The game
+  // renders blocks of samples on this thread; an AudioWorklet plays them on the audio
+  // thread and hands each one back when played, for the next. (A ScriptProcessorNode
+  // stands in where the page is not served securely, which an AudioWorklet needs.)
   const audio = { context: null, rate: 0 };
+
+  function soundFailed(problem) {
+    audio.context = 'none';
+    state.audio = 'failed';
+    showMessage(problem + ': the game plays without sound.');
+  }
+
+  // The game's next samples, in `block`; silence between runs.
+  function fillBlock(block) {
+    if (!game) return block.fill(0);
+    const pointer = game._nova_page_audio_samples(block.length) >> 2;
+    block.set(game.HEAPF32.subarray(pointer, pointer + block.length));
+    return block;
+  }
+
+  function played(block) {
+    if (state.audioTap) state.audioTap.push(block.slice());
+  }
+
+  async function workletGraph(context) {
+    await context.audioWorklet.addModule('sound_worklet.js');
+    const node = new AudioWorkletNode(context, 'nova-sound', { numberOfInputs: 0, outputChannelCount: [1] });
+    const send = (block) => node.port.postMessage(fillBlock(block), [block.buffer]);
+    node.port.onmessage = (event) => {
+      played(event.data);
+      send(event.data);
+    };
+    for (let i = 0; i < kAudioBlocks; ++i) send(new Float32Array(kAudioBlock));
+    node.connect(context.destination);
+  }
+
+  function scriptGraph(context) {
+    const node = context.createScriptProcessor(2 * kAudioBlock, 0, 1); // buffers of about 20 ms
+    node.onaudioprocess = (event) => played(fillBlock(event.outputBuffer.getChannelData(0)));
+    node.connect(context.destination);
+  }
 
   function startAudio() {
     // A touch allows the sound only as it ends: the context made as it began starts then.
@@ -247,40 +330,23 @@
     if (audio.context) return;
     const AudioContext = window.AudioContext || window.webkitAudioContext;
     if (!AudioContext) {
-      audio.context = 'none';
-      state.audio = 'failed';
-      showMessage('This browser has no Web Audio: the game plays without sound.');
+      soundFailed('This browser has no Web Audio');
       return;
     }
     try {
       audio.context = new AudioContext();
     } catch (error) {
-      audio.context = 'none';
-      state.audio = 'failed';
-      showMessage('The sound could not start (' + error.message + '): the game plays without sound.');
+      soundFailed('The sound could not start (' + error.message + ')');
       return;
     }
-    const node = audio.context.createScriptProcessor(kAudioFrames, 0, 1);
-    node.onaudioprocess = (event) => {
-      const out = event.outputBuffer.getChannelData(0);
-      if (!game) {
-        out.fill(0);
-        return;
-      }
-      const pointer = game._nova_page_audio_samples(out.length) >> 2;
-      out.set(game.HEAPF32.subarray(pointer, pointer + out.length));
-      if (state.audioTap) state.audioTap.push(out.slice());
-    };
-    node.connect(audio.context.destination);
-    audio.context.resume().then(() => {
-      audio.rate = audio.context.sampleRate;
+    const context = audio.context;
+    const graph = context.audioWorklet ? workletGraph(context) : Promise.resolve(scriptGraph(context));
+    Promise.all([graph, context.resume()]).then(() => {
+      audio.rate = context.sampleRate;
       state.audioRate = audio.rate;
       state.audio = 'running';
       if (game) game._nova_page_audio_started(audio.rate);
-    }, (error) => {
-      state.audio = 'failed';
-      showMessage('The sound could not start (' + error + '): the game plays without sound.');
-    });
+    }, (error) => soundFailed('The sound could not start (' + (error.message || error) + ')'));
   }
   for (const gesture of ['pointerdown', 'pointerup', 'touchend']) window.addEventListener(gesture, startAudio);
 
@@ -306,6 +372,13 @@
     }
   }
   state.recordedDemo = recordedDemo;
+  // The demo of the run going or ended last, as Share links it: watched, or played here.
+  let watchedDemo = null;
+  const demoShown = () => (state.mode !== 'replay' ? recordedDemo() : state.phase === 'failed' ? '' : watchedDemo);
+  novaShare.offer({
+    button: document.getElementById('share'), box: document.getElementById('shared'),
+    field: document.getElementById('share-link'), note: document.getElementById('share-note'), demoShown, showMessage,
+  });
 
   function saveDemo() {
     const text = recordedDemo();
@@ -398,7 +471,16 @@
   const onThisServer = (address) => !/^[a-z][a-z0-9+.-]*:/i.test(address) &&
     new URL(address, location.href).origin === location.origin;
   const shownAddress = (address) => (address.length > 60 ? address.slice(0, 60) + '…' : address);
-  if (demoAddress && !onThisServer(demoAddress)) {
+  // A run in the link's fragment (share.js) is watched first; so is one pasted in later,
+  // whose damage leaves the run going as it is.
+  const watchLinkedRun = () => novaShare.demoIn(location.hash).then((demo) => startRun('replay', demo),
+    (problem) => (game ? showMessage(String(problem)) : fail(String(problem))));
+  window.addEventListener('hashchange', () => {
+    if (novaShare.holdsRun(location.hash)) watchLinkedRun();
+  });
+  if (novaShare.holdsRun(location.hash)) {
+    watchLinkedRun();
+  } else if (demoAddress && !onThisServer(demoAddress)) {
     fail('The demo ' + shownAddress(demoAddress) + ' is not watched: ?demo= takes a path on this server, such as /demos/game.demo.');
   } else if (demoAddress) {
     fetch(demoAddress, { mode: 'same-origin' }).then((response) => {

@@ -244,6 +244,8 @@ check('the sound graph receives the tones of the trace, in order', async () => {
   const picker = await page.$('#open');
   await picker.uploadFile(path.join(demoDir, name));
   await until(page, () => window.novaGate.mode === 'replay' && window.novaGate.phase === 'ended', 'the end of the demo', 120000);
+  // The tap has what the audio thread played; the last blocks rendered are still queued there.
+  await sleep(300);
   const { rate, samples } = await page.evaluate(() => {
     const tap = window.novaGate.audioTap;
     const all = new Float32Array(tap.reduce((n, buffer) => n + buffer.length, 0));

@@ -37,9 +37,10 @@ check "the package's version is the build's, $upstream, with a Debian revision" 
     eval '[[ "$version" == "$upstream"-* ]]'
 check "its section is games" test "$(dpkg-deb -f "$deb" Section)" = games
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libncursesw6 libpng16 libsndfile1 unifont; do
+for library in libncursesw6 libpng16 libsndfile1; do
     check "it depends on $library" grep -q "$library" <<<"$depends"
 done
+check "it needs no font package: the glyphs are in the program" eval '! grep -q unifont <<<"$depends"'
 
 # Errors fail; warnings and notes are shown, to be weighed (the root warning is not lintian's about the package).
 report=$(lintian "$deb" 2>&1 | grep -v 'running with root privileges')
@@ -93,10 +94,10 @@ check "a WAV written through the files module" \
 live=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --mute </dev/null 2>&1)
 check "a live run finds the live module" test -n "$live" -a "${live/cannot load/}" = "$live"
 
-# The manual's FILES name the paths the package installs (the font and the player's
+# The manual's FILES name the paths the package installs (the player's
 # own files aside).
 named=$(zcat "$root/usr/share/man/man6/nova-gate.6.gz" | sed -n '/^\.SH FILES/,/^\.SH /p' | sed -n 's/^\.I //p' |
-    sed 's/\\-/-/g' | grep -v -e '^/usr/share/unifont/' -e '^\$XDG_')
+    sed 's/\\-/-/g' | grep -v -e '^\$XDG_')
 for path in $named; do
     check "the manual's FILES names $path, in the package" test -e "$root$path"
 done

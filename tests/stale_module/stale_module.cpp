@@ -12,5 +12,6 @@ void nova_write_png() { std::abort(); }
 void nova_wav_open() { std::abort(); }
 void nova_wav_write() { std::abort(); }
 void nova_wav_close() { std::abort(); }
+void nova_compress_zlib() { std::abort(); }
 
 }  // extern "C"

@@ -66,21 +66,38 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& w
     }
 }
 
-}  // namespace
-
-std::variant<DemoScript, std::string> loadDemoFile(const std::string& path) {
+// The file's text and its script, or the problem, named as loadDemoFile names it.
+struct ReadDemo {
+    std::string text;
+    DemoScript script;
+};
+std::variant<ReadDemo, std::string> readDemo(const std::string& path) {
     const std::string named = "demo file '" + printable(path) + "'";
     try {
         std::string why;
-        const auto text = readWholeFile(path, why);
+        auto text = readWholeFile(path, why);
         if (!text) return "cannot read " + named + ": " + why;
         auto parsed = parseDemo(*text);
         if (const auto* error = std::get_if<DemoError>(&parsed))
             return named + ", line " + std::to_string(error->line) + ": " + error->problem + ": '" + error->token + "'";
-        return std::get<DemoScript>(std::move(parsed));
+        return ReadDemo{std::move(*text), std::get<DemoScript>(std::move(parsed))};
     } catch (const std::bad_alloc&) {
         return "cannot read " + named + ": it needs more memory than there is";
     }
+}
+
+}  // namespace
+
+std::variant<DemoScript, std::string> loadDemoFile(const std::string& path) {
+    auto read = readDemo(path);
+    if (auto* problem = std::get_if<std::string>(&read)) return std::move(*problem);
+    return std::move(std::get<ReadDemo>(read).script);
+}
+
+std::variant<DemoText, std::string> loadDemoText(const std::string& path) {
+    auto read = readDemo(path);
+    if (auto* problem = std::get_if<std::string>(&read)) return std::move(*problem);
+    return DemoText{std::move(std::get<ReadDemo>(read).text)};
 }
 
 }  // namespace nova

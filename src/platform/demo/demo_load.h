@@ -15,4 +15,11 @@ inline constexpr std::size_t kMaxDemoFileBytes = std::size_t{256} << 20;  // far
 // reason), too large, malformed (line and token), or more than the memory can hold.
 std::variant<DemoScript, std::string> loadDemoFile(const std::string& path);
 
+// The file's text byte for byte, once it has been read and parsed as loadDemoFile does it;
+// or the same problem.
+struct DemoText {
+    std::string text;
+};
+std::variant<DemoText, std::string> loadDemoText(const std::string& path);
+
 }  // namespace nova

@@ -91,51 +91,35 @@ std::variant<std::unique_ptr<CastSink>, std::string> CastSink::open(const std::s
 }
 
 CastSink::CastSink(std::string path, PendingFile file, std::string_view title, bool holdInstants)
-    : path_(std::move(path)), file_(std::move(file)), cast_(title), holdInstants_(holdInstants) {}
+    : path_(std::move(path)),
+      file_(std::move(file)),
+      cast_(title),
+      moments_(
+          holdInstants, [this](Console& console, std::chrono::nanoseconds at) { return show(console, at); },
+          [this] { return painter_.blinking(); }) {}
 
 void CastSink::started(HeadlessRig& rig) {
     rig.runAsWatched();
     cast_.output(rig.clock().now(), kTerminalStart);
-    rig.setPollWatcher([this, &rig](std::uint64_t) { show(rig.console(), rig.clock().now()); });
-    rig.clock().listen([this, &rig](std::chrono::nanoseconds span) { passed(rig, span); });
-    if (holdInstants_) rig.console().watchUnshownLoss([this, &rig] { holdUnshownPicture(rig); });
+    moments_.watch(rig);
 }
 
-// As the live game does: the picture about to go unseen is shown now and stays a frame.
-void CastSink::holdUnshownPicture(HeadlessRig& rig) {
-    show(rig.console(), rig.clock().now());
-    const auto shownAt = std::max(rig.clock().now(), std::chrono::nanoseconds(cast_.lastMicroseconds().value_or(0) * 1000));
-    heldUntil_ = shownAt + kInstantHold;
-}
-
-// A live terminal shows the screen as a wait starts, and again at each flip of the blink
-// while it lasts.
-void CastSink::passed(HeadlessRig& rig, std::chrono::nanoseconds span) {
-    const std::chrono::nanoseconds end = rig.clock().now();
-    const std::chrono::nanoseconds start = end - span;
-    Console& console = rig.console();
-    show(console, start);
-    if (!painter_.blinking()) return;
-    for (auto flip = nextBlinkFlip(start); flip <= end; flip = nextBlinkFlip(flip)) show(console, flip);
-}
-
-void CastSink::show(Console& console, std::chrono::nanoseconds at) {
-    if (heldUntil_) at = std::max(at, *std::exchange(heldUntil_, std::nullopt));
+bool CastSink::show(Console& console, std::chrono::nanoseconds at) {
     const bool phase = blinkShowsGlyph(at);
     // Unchanged cells in an unchanged phase: the painter would write nothing.
-    if (shownRevision_ == console.revision() && (phase == shownPhase_ || !painter_.blinking())) return;
+    if (shownRevision_ == console.revision() && (phase == shownPhase_ || !painter_.blinking())) return false;
     shownRevision_ = console.revision();
     shownPhase_ = phase;
     const std::string frame = painter_.frame(console, phase);
     console.markShown();
-    if (!frame.empty()) cast_.output(at, frame);
+    if (frame.empty()) return false;
+    cast_.output(at, frame);
+    return true;
 }
 
 // The run is over and its sound played out: the recording lasts until then.
 void CastSink::ended(HeadlessRig& rig) {
-    const auto end = std::max(rig.clock().now(), heldUntil_.value_or(std::chrono::nanoseconds::zero()));
-    show(rig.console(), end);
-    cast_.output(end, kTerminalEnd);  // joins the last frame when it comes at the same moment
+    cast_.output(moments_.end(rig), kTerminalEnd);  // joins the last frame when it comes at the same moment
 }
 
 std::optional<std::string> CastSink::commit() {

@@ -1,11 +1,11 @@
-// Wing export/: the sinks that write a run to a file at headless speed, the cast and the WAV.
+// Wing export/: the sinks that write a run to a file at headless speed, the cast, the WAV
+// and the video.
 // The cast sink: a run as an asciicast v2 recording (what asciinema and its web player
 // play), 80 x 25. Its output is the live terminal's own: the frames of TerminalPainter in
-// 256 colours and UTF-8, at the moments a live terminal replay would present them (each
-// poll, each wait, each blink of blinking cells, each picture drawn and wiped at once, held
-// for a display frame unless asked not to) and at the times it would, the run's time being
-// that of a person watching it at 1x (HeadlessRig::runAsWatched). The file reaches its
-// place only whole (PendingFile).
+// 256 colours and UTF-8, at the moments a live terminal replay would present them
+// (watched_screen.h) and at the times it would, the run's time being that of a person
+// watching it at 1x (HeadlessRig::runAsWatched). The file reaches its place only whole
+// (PendingFile).
 #pragma once
 
 #include <chrono>
@@ -18,6 +18,7 @@
 
 #include "platform/demo/headless.h"
 #include "platform/demo/pending_file.h"
+#include "platform/export/watched_screen.h"
 #include "platform/live/front_end.h"
 #include "platform/terminal/terminal_painter.h"
 
@@ -52,11 +53,12 @@ class CastSink final : public FileSink {
 public:
     // What a live terminal receives first: the cursor hidden, the screen cleared.
     static constexpr std::string_view kTerminalStart = "\x1b[?25l\x1b[H\x1b[2J";
-    // What it receives last, as a program gives a terminal back: the cursor shown again, on
-    // the row below the screen, so that a shell's prompt after `asciinema play` lands under
-    // the picture. (In a terminal of 25 rows, as asciinema's web player is, the move stops at
-    // the last row and the picture stays whole.)
-    static constexpr std::string_view kTerminalEnd = "\x1b[26;1H\x1b[?25h";
+    // What it receives last, as a program gives a terminal back: its own colours (the
+    // frames leave theirs set), the cursor shown again, on the row below the screen, so that
+    // a shell's prompt after `asciinema play` lands under the picture. (In a terminal of 25
+    // rows, as asciinema's web player is, the move stops at the last row and the picture
+    // stays whole.)
+    static constexpr std::string_view kTerminalEnd = "\x1b[0m\x1b[26;1H\x1b[?25h";
 
     // Opens the target for writing, or says in one line why it cannot be. `title` names the
     // recording for its players; `holdInstants` as the live game's (--no-hold: false).
@@ -70,18 +72,13 @@ public:
 
 private:
     CastSink(std::string path, PendingFile file, std::string_view title, bool holdInstants);
-    void passed(HeadlessRig& rig, std::chrono::nanoseconds span);
-    void show(Console& console, std::chrono::nanoseconds at);
-    void holdUnshownPicture(HeadlessRig& rig);
+    bool show(Console& console, std::chrono::nanoseconds at);
 
     std::string path_;
     PendingFile file_;
     AsciicastText cast_;
-    TerminalPainter painter_{ColourMode::cube256, true, xtermMoveTo};
-    bool holdInstants_;
-    // A picture held for a display frame stays until then: the next frame comes no sooner,
-    // as a live terminal shows nothing else meanwhile (the time comes out of the next wait).
-    std::optional<std::chrono::nanoseconds> heldUntil_;
+    TerminalPainter painter_{ColourMode::cube256, true, xtermMoveTo, xtermForward};
+    WatchedScreen moments_;
     std::optional<std::uint64_t> shownRevision_;
     bool shownPhase_ = true;
 };

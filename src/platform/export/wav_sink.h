@@ -1,7 +1,5 @@
-// The WAV sink: the run's sound as a watched replay would sound. The live game's square
-// wave renders the player's output as the headless runner lets virtual time pass (the
-// pace of the speed key, the waits for the player of tones, the holds at the player's
-// waits), and the file writers' module encodes it as 16-bit mono (seam/module_seam.h).
+// The WAV sink: the run's sound as a watched replay would sound (watched_sound.h), which
+// the file writers' module encodes as 16-bit mono (seam/module_seam.h).
 // The file reaches the target's place only whole (a PendingFile), so a failed run leaves
 // no half-written file there. A device (say /dev/null) is written in place, as it cannot
 // be renamed onto.
@@ -13,19 +11,18 @@
 #include <optional>
 #include <string>
 #include <variant>
-#include <vector>
+#include <span>
 
 #include "console/volume.h"
 #include "platform/demo/headless.h"
+#include "platform/export/watched_sound.h"
 #include "platform/seam/module_seam.h"
 
 namespace nova {
 
-class SquareWave;
-
 class WavSink final : public FileSink {
 public:
-    static constexpr int kSampleRate = 48000;
+    static constexpr int kSampleRate = WatchedSound::kSampleRate;
 
     // Opens the target for writing through `writers`, or says in one line why it cannot be.
     // The sound is written at `volumePercent` (0-100) of the game's level, as it was heard.
@@ -44,15 +41,10 @@ private:
     struct File;
 
     WavSink(std::unique_ptr<File> file, int volumePercent);
-    void play(std::chrono::nanoseconds span);
-    void render(std::uint64_t frames);
+    void write(std::span<const std::int16_t> block);
 
     std::unique_ptr<File> file_;
-    const int volumePercent_;
-    std::unique_ptr<SquareWave> wave_;
-    std::chrono::nanoseconds elapsed_{0};
-    std::uint64_t framesWritten_ = 0;
-    std::vector<std::int16_t> block_;
+    WatchedSound sound_;
 };
 
 }  // namespace nova

@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "platform/live/real_clock.h"
+#include "platform/page/page_pad.h"
 #include "platform/pixels/pc_display.h"
 
 namespace nova {
@@ -20,6 +21,7 @@ namespace {
 struct PageInbox {
     std::vector<KeyPress> presses;
     std::vector<Control> controls;
+    std::vector<PadButton> padPresses;
     bool hidden = false;
     bool resumed = false;
     std::chrono::nanoseconds stoodStill{0};  // hidden for so long before `resumed`
@@ -48,8 +50,21 @@ EM_ASYNC_JS(void, page_sleep, (double ms), {
     });
 });
 EM_JS(void, page_wake, (), { if (Module.nova.wake) Module.nova.wake(); });
-EM_JS(void, page_draw, (const std::uint8_t* rgba, int width, int height), {
-    Module.nova.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// The first connected pad of the standard layout: its buttons' values and its left stick
+// into `buttons` and `stick`; 0 when there is none.
+EM_JS(int, page_read_pad, (double* buttons, int buttonCount, double* stick), {
+    const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()) : [];
+    const pad = pads.find((each) => each && each.connected && each.mapping === 'standard');
+    if (!pad) return 0;
+    for (let i = 0; i < buttonCount; ++i) HEAPF64[(buttons >> 3) + i] = pad.buttons[i] ? pad.buttons[i].value : 0;
+    HEAPF64[stick >> 3] = pad.axes[0] || 0;
+    HEAPF64[(stick >> 3) + 1] = pad.axes[1] || 0;
+    return 1;
+});
+// A stretch of the picture (`rgba`, width x height) changed; the page puts it on the canvas
+// with the next display frame.
+EM_JS(void, page_draw, (const std::uint8_t* rgba, int width, int height, int x, int y, int across, int down), {
+    Module.nova.draw(rgba, width, height, x, y, across, down);
 });
 EM_JS(void, page_show_status, (const char* text), { Module.nova.showStatus(UTF8ToString(text)); });
 EM_JS(void, page_screen_shown, (const char* hash), { Module.nova.screenShown(UTF8ToString(hash)); });
@@ -70,6 +85,10 @@ void sleepFor(std::chrono::nanoseconds span) {
 
 constexpr double kUntilWoken = -1;
 
+// The browser tells nothing of a pad's buttons: a connected pad is looked at about once a
+// frame of the display while the game waits.
+constexpr std::chrono::milliseconds kPadLook{16};
+
 }  // namespace
 
 PageFrontEnd::PageFrontEnd(const Cp437Font& font, PageKeysFor keysFor) : font_(font) { inbox().keysFor = keysFor; }
@@ -85,23 +104,25 @@ void PageFrontEnd::close(const Console* finalScreen) {
 }
 
 void PageFrontEnd::present(const Console& console) {
-    const BlinkPhase phase = blinkShowsGlyph(monotonicNow()) ? BlinkPhase::glyphsShown : BlinkPhase::glyphsHidden;
-    if (console.revision() == drawnRevision_ && phase == drawnPhase_) return;
-    draw(console, phase);
+    const BlinkPhase phase = blinkPhaseAt(monotonicNow());
+    if (shown_.outdated(console, phase)) draw(console, phase);
 }
 
 void PageFrontEnd::draw(const Console& console, BlinkPhase phase) {
-    renderConsole(console, font_, phase, image_);
-    page_draw(reinterpret_cast<const std::uint8_t*>(image_.pixels.data()), image_.width, image_.height);
+    const auto* rgba = reinterpret_cast<const std::uint8_t*>(image_.pixels.data());
+    shown_.drawChanges(console, font_, phase, rgbaPalette(), image_.pixels, [&](int row, int first, int last) {
+        page_draw(rgba, image_.width, image_.height, (first - 1) * kGlyphWidth, (row - 1) * kGlyphHeight,
+                  (last - first + 1) * kGlyphWidth, kGlyphHeight);
+    });
     page_screen_shown(hashText(console.hash()).c_str());
-    drawnRevision_ = console.revision();
-    drawnPhase_ = phase;
 }
 
 FrontEndInput PageFrontEnd::readInput() {
+    lookAtPad();
     FrontEndInput input;
     input.presses.swap(inbox().presses);
     input.controls.swap(inbox().controls);
+    input.padPresses.swap(inbox().padPresses);
     input.resumed = std::exchange(inbox().resumed, false);
     input.stoodStill = std::exchange(inbox().stoodStill, std::chrono::nanoseconds{0});
     if (inbox().interrupted) input.interruptSignal = SIGINT;
@@ -115,13 +136,37 @@ void PageFrontEnd::waitUntil(const Console& console, std::optional<std::chrono::
     for (;;) {
         present(console);
         holdWhileHidden(console);
-        const PageInbox& in = inbox();
-        if (!in.presses.empty() || !in.controls.empty() || in.resumed || in.interrupted || in.jumpTo) return;
+        lookAtPad();
+        const PageInbox& waiting = inbox();
+        if (!waiting.presses.empty() || !waiting.controls.empty() || !waiting.padPresses.empty() || waiting.resumed ||
+            waiting.interrupted || waiting.jumpTo) {
+            return;
+        }
         const auto now = monotonicNow();
         if (deadline && now >= *deadline) return;
-        const auto flip = nextBlinkFlip(now);
-        sleepFor((deadline ? std::min(*deadline, flip) : flip) - now);
+        auto until = nextBlinkFlip(now);
+        if (deadline) until = std::min(until, *deadline);
+        if (const auto padDue = nextPadLook(now)) until = std::min(until, *padDue);
+        sleepFor(until - now);
     }
+}
+
+// The pad's presses since the last look (a pad let go lets go of all it held).
+void PageFrontEnd::lookAtPad() {
+    BrowserPad pad;
+    padConnected_ = page_read_pad(pad.buttons.data(), static_cast<int>(pad.buttons.size()), pad.stick.data()) != 0;
+    FrontEndInput pressed;
+    addPadPresses(padReader_.look(padConnected_ ? padStateFromBrowser(pad) : PadState{}, monotonicNow()), pressed);
+    PageInbox& waiting = inbox();
+    waiting.controls.insert(waiting.controls.end(), pressed.controls.begin(), pressed.controls.end());
+    waiting.padPresses.insert(waiting.padPresses.end(), pressed.padPresses.begin(), pressed.padPresses.end());
+}
+
+// The next look a connected pad wants: a held direction's repeat, or the next frame's look.
+std::optional<std::chrono::nanoseconds> PageFrontEnd::nextPadLook(std::chrono::nanoseconds now) const {
+    if (!padConnected_) return std::nullopt;
+    const auto frame = now + std::chrono::nanoseconds(kPadLook);
+    return std::min(frame, padReader_.nextRepeat().value_or(frame));
 }
 
 // A hidden tab stands still, as a stopped terminal does: the next wait measures afresh.
@@ -161,6 +206,9 @@ EMSCRIPTEN_KEEPALIVE void nova_page_visibility(int hidden) {
     nova::inbox().hidden = hidden != 0;
     nova::page_wake();
 }
+
+// A pad connected or disconnected: the game looks at once.
+EMSCRIPTEN_KEEPALIVE void nova_page_pad_changed() { nova::page_wake(); }
 
 // The watcher dragged the position bar to `ms` milliseconds of the demo at 1x (what is no
 // time at all counts as the start; a time past any demo's end, as the end).

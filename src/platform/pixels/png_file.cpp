@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "platform/demo/pending_file.h"
 #include "platform/demo/printable.h"
@@ -13,30 +13,29 @@ namespace nova {
 
 // Encoded in memory and written here, not by libpng: its write error says only "Write
 // Error", where the system says why (a full disk, a file size limit).
-std::optional<std::string> writePng(std::FILE* file, const RgbaImage& image) {
+std::optional<std::string> writePng(std::FILE* file, int width, int height, const std::uint32_t* pixels) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
+    png.width = static_cast<png_uint_32>(width);
+    png.height = static_cast<png_uint_32>(height);
     png.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    std::vector<unsigned char> encoded;
-    bool done = png_image_write_get_memory_size(png, size, 0, image.pixels.data(), 0, nullptr) != 0;
-    if (done) {
-        encoded.resize(size);
-        done = png_image_write_to_memory(&png, encoded.data(), &size, 0, image.pixels.data(), 0, nullptr) != 0;
-    }
-    if (!done) {
+    // Room for the largest PNG the image can make, so it is encoded once; only the bytes
+    // written are ever touched.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
+    const auto encoded = std::make_unique_for_overwrite<unsigned char[]>(size);
+    if (png_image_write_to_memory(&png, encoded.get(), &size, 0, pixels, 0, nullptr) == 0) {
         std::string problem = png.message;
         png_image_free(&png);
         return problem;
     }
-    encoded.resize(size);
     errno = 0;
-    if (std::fwrite(encoded.data(), 1, encoded.size(), file) != encoded.size() || std::fflush(file) != 0 ||
-        std::ferror(file))
+    if (std::fwrite(encoded.get(), 1, size, file) != size || std::fflush(file) != 0 || std::ferror(file))
         return std::string(std::strerror(errno != 0 ? errno : EIO));
     return std::nullopt;
+}
+
+std::optional<std::string> writePng(std::FILE* file, const RgbaImage& image) {
+    return writePng(file, image.width, image.height, image.pixels.data());
 }
 
 std::optional<std::string> savePng(const std::string& path, const RgbaImage& image) {

@@ -14,6 +14,8 @@ namespace nova {
 
 // Encodes `image` into `file` and flushes it; the problem when that fails.
 std::optional<std::string> writePng(std::FILE* file, const RgbaImage& image);
+// The same for `width` x `height` pixels, row by row, held elsewhere.
+std::optional<std::string> writePng(std::FILE* file, int width, int height, const std::uint32_t* pixels);
 
 // Writes `image` to `path` atomically; the one-line problem when that fails. The target, if
 // it exists, must be a regular file: a device or a directory is never replaced.

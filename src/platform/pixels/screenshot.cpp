@@ -25,14 +25,12 @@ std::optional<std::string> writePicture(const std::string& path, const RgbaImage
 }  // namespace
 
 std::optional<std::string> saveScreenshot(DemoScript script, const ScreenshotRequest& request, const FileWriters& writers) {
-    const auto font = loadCp437Font();
-    if (const auto* error = std::get_if<FontError>(&font)) return error->problem;
     const ScreenAtPoll taken = screenAtPoll(std::move(script), request.poll);
     if (!taken.screen) {
         return "the replay ends before poll " + std::to_string(request.poll) + " (it makes " +
                std::to_string(taken.pollsMade) + " polls); no picture written";
     }
-    const RgbaImage image = renderConsole(*taken.screen, std::get<Cp437Font>(font), BlinkPhase::glyphsShown);
+    const RgbaImage image = renderConsole(*taken.screen, cp437Font(), BlinkPhase::glyphsShown);
     if (auto problem = writePicture(request.file, image, writers)) return "cannot write '" + printable(request.file) + "': " + *problem;
     return std::nullopt;
 }

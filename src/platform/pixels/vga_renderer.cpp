@@ -62,6 +62,34 @@ void renderConsole(const Console& console, const Cp437Font& font, BlinkPhase pha
             renderCell(console.cell(row, column), row, column, font, phase, rgbaPalette(), image.pixels);
 }
 
+bool ShownCells::outdated(const Console& console, BlinkPhase phase) const {
+    return all_ || console.revision() != revision_ || (anyBlinking_ && phase != phase_);
+}
+
+void ShownCells::drawChanges(const Console& console, const Cp437Font& font, BlinkPhase phase,
+                             const PixelPalette& palette, std::span<std::uint32_t> screenPixels,
+                             const DrawnStretch& drawn) {
+    const bool flipped = phase != phase_;
+    anyBlinking_ = false;
+    for (int row = 1; row <= Console::kRows; ++row) {
+        int first = 0, last = 0;
+        for (int column = 1; column <= Console::kColumns; ++column) {
+            const Cell& cell = console.cell(row, column);
+            Cell& old = cells_[static_cast<std::size_t>((row - 1) * Console::kColumns + column - 1)];
+            anyBlinking_ = anyBlinking_ || blinks(cell.attribute);
+            if (!all_ && cell == old && !(flipped && blinks(cell.attribute))) continue;
+            old = cell;
+            renderCell(cell, row, column, font, phase, palette, screenPixels);
+            if (first == 0) first = column;
+            last = column;
+        }
+        if (first != 0) drawn(row, first, last);
+    }
+    revision_ = console.revision();
+    phase_ = phase;
+    all_ = false;
+}
+
 RgbaImage renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase) {
     RgbaImage image;
     renderConsole(console, font, phase, image);

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -58,5 +59,30 @@ const PixelPalette& rgbaPalette();
 // by row) in the palette's format, for a display that redraws only what changed.
 void renderCell(const Cell& cell, int row, int column, const Cp437Font& font, BlinkPhase phase,
                 const PixelPalette& palette, std::span<std::uint32_t> screenPixels);
+
+// What a display last drew of the console, so that it draws again only what changed: the
+// cells that differ, and the blinking ones when the blink phase flips.
+class ShownCells {
+public:
+    // A stretch of one row drawn anew: row and columns from 1.
+    using DrawnStretch = std::function<void(int row, int firstColumn, int lastColumn)>;
+
+    // Whether the picture of `console` in `phase` differs from the one drawn.
+    bool outdated(const Console& console, BlinkPhase phase) const;
+    // Draws into the screen's pixels (720 x 400, row by row, in the palette's format) the
+    // cells that changed, all of them after forget(), telling each row's changed stretch.
+    void drawChanges(const Console& console, const Cp437Font& font, BlinkPhase phase, const PixelPalette& palette,
+                     std::span<std::uint32_t> screenPixels, const DrawnStretch& drawn);
+    // The pixels are gone or were never drawn: all of them are drawn next time.
+    void forget() { all_ = true; }
+    bool anyBlinking() const { return anyBlinking_; }
+
+private:
+    ScreenCells cells_{};
+    std::uint64_t revision_ = 0;
+    BlinkPhase phase_ = BlinkPhase::glyphsShown;
+    bool anyBlinking_ = false;
+    bool all_ = true;
+};
 
 }  // namespace nova

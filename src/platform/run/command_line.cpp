@@ -48,35 +48,46 @@ std::variant<int, std::string> numberValue(const std::vector<std::string>& argum
            (text ? ", not '" + printable(*text) + "'" : "");
 }
 
-// --runs only lists: anything else asked for with it would be left undone.
-bool asksMoreThanTheList(const CommandLine& line) {
-    return line.recordFile || line.replayFile || line.exportWav || line.exportCast || line.screenshot ||
+// Anything asked of a run of the game: --runs and --share-link start none, so it would be left undone.
+bool asksForARun(const CommandLine& line) {
+    return line.recordFile || line.replayFile || line.exportWav || line.exportCast || line.exportVideo ||
+           line.videoScale || line.screenshot ||
            line.speedKey != 0 || line.pacePercent || line.frontEnd != FrontEndChoice::automatic || line.headless ||
            line.trace || line.dump || line.mute || line.noHold || line.originalKeys || line.volumePercent;
 }
 
 std::optional<std::string> checkCombination(const CommandLine& line) {
-    if (line.listRuns && asksMoreThanTheList(line)) return "--runs takes no other option";
+    if (line.listRuns && (asksForARun(line) || line.shareLink || line.pageAddress)) return "--runs takes no other option";
+    if (line.pageAddress && !line.shareLink) return "--base needs --share-link FILE";
+    if (line.shareLink && asksForARun(line)) return "--share-link takes no other option but --base";
+    if (line.shareLink) return std::nullopt;
     if (line.speedKey != 0 && line.replayFile) return "--speed is for play; a demo holds its own speed key";
-    if (line.pacePercent && (line.headless || line.screenshot || line.exportWav || line.exportCast))
+    const bool exportRun = line.exportWav || line.exportCast || line.exportVideo;
+    if (line.pacePercent && (line.headless || line.screenshot || exportRun))
         return "--pace is for play and watching; runs without a terminal take no real time";
-    if (line.volumePercent && ((line.headless && !line.exportWav) || line.screenshot || line.exportCast))
-        return "--volume is for play, watching and --export-wav; this run makes no sound";
+    const bool heard = line.exportWav || line.exportVideo;
+    if (line.volumePercent && ((line.headless && !heard) || line.screenshot || (line.exportCast && !heard)))
+        return "--volume is for play, watching, --export-wav and --export-video; this run makes no sound";
+    if (line.videoScale && !line.exportVideo) return "--video-scale needs --export-video";
     if (line.recordFile && line.replayFile) return "--record and --replay cannot be used together";
     if (line.originalKeys && line.replayFile) return "--original-keys is for play; a demo holds its own keys";
-    const bool headlessRun = line.headless || line.screenshot || line.exportWav || line.exportCast;
+    const bool headlessRun = line.headless || line.screenshot || exportRun;
     if (line.frontEnd == FrontEndChoice::window && headlessRun) return "--window is for play and watching; this run has no screen";
     if (line.frontEnd == FrontEndChoice::terminal && headlessRun) return "--terminal is for play and watching; this run has no screen";
     if (line.screenshot && !line.replayFile) return "--screenshot needs --replay FILE";
     if (line.screenshot && (line.trace || line.dump)) return "--trace and --dump cannot be used with --screenshot";
     if (line.screenshot && line.exportWav) return "--export-wav cannot be used with --screenshot";
     if (line.screenshot && line.exportCast) return "--export-cast cannot be used with --screenshot";
+    if (line.screenshot && line.exportVideo) return "--export-video cannot be used with --screenshot";
     if (line.screenshot) return std::nullopt;  // a screenshot is always taken headless
     if (line.headless && !line.replayFile) return "--headless needs --replay FILE";
     if (line.exportWav && !line.replayFile) return "--export-wav needs --replay FILE";
     if (line.exportCast && !line.replayFile) return "--export-cast needs --replay FILE";
+    if (line.exportVideo && !line.replayFile) return "--export-video needs --replay FILE";
     // Each takes the run's time its own way: the sound as heard, the screen as watched.
     if (line.exportCast && line.exportWav) return "--export-cast and --export-wav are written by separate runs";
+    if (line.exportVideo && (line.exportCast || line.exportWav))
+        return "--export-video is written by a run of its own, without --export-cast and --export-wav";
     if ((line.trace || line.dump) && !line.headless) return "--trace and --dump need --headless";
     return std::nullopt;
 }
@@ -93,12 +104,20 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
                                            : name == "--replay"     ? &line.replayFile
                                            : name == "--export-wav" ? &line.exportWav
                                            : name == "--export-cast" ? &line.exportCast
+                                           : name == "--export-video" ? &line.exportVideo
+                                           : name == "--share-link" ? &line.shareLink
                                                                      : nullptr;
         if (file != nullptr) {
             if (file->has_value()) return CommandLineError{std::string(name) + " is given twice"};
             auto value = optionValue(arguments, i, argument);
             if (!value || value->empty()) return CommandLineError{std::string(name) + " needs a FILE"};
             *file = std::move(value);
+            continue;
+        }
+        if (name == "--base") {
+            if (line.pageAddress) return CommandLineError{"--base is given twice"};
+            line.pageAddress = optionValue(arguments, i, argument);
+            if (!line.pageAddress || line.pageAddress->empty()) return CommandLineError{"--base needs a URL"};
             continue;
         }
         if (name == "--screenshot") {
@@ -126,10 +145,12 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
             }
             continue;
         }
-        if (name == "--volume") {
-            auto value = numberValue(arguments, i, argument, kSilentVolume, kFullVolume);
+        if (name == "--volume" || name == "--video-scale") {
+            const bool volume = name == "--volume";
+            auto value = volume ? numberValue(arguments, i, argument, kSilentVolume, kFullVolume)
+                                : numberValue(arguments, i, argument, 1, kLargestVideoScale);
             if (const auto* problem = std::get_if<std::string>(&value)) return CommandLineError{*problem};
-            line.volumePercent = std::get<int>(value);
+            (volume ? line.volumePercent : line.videoScale) = std::get<int>(value);
             continue;
         }
         bool* flag = name == "--headless" ? &line.headless
@@ -153,11 +174,13 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(const std::vector<s
 
 std::string usageText() {
     return "Usage: nova-gate [--record FILE | --replay FILE [--headless [--trace] [--dump]]\n"
-           "                 [--export-wav OUT.wav | --export-cast OUT.cast]] [--speed N]\n"
-           "                 [--pace PERCENT] [--volume PERCENT] [--no-hold] [--mute]\n"
-           "                 [--original-keys] [--window | --terminal]\n"
+           "                 [--export-wav OUT.wav | --export-cast OUT.cast |\n"
+           "                  --export-video OUT.webm|OUT.mp4 [--video-scale N]]]\n"
+           "                 [--speed N] [--pace PERCENT] [--volume PERCENT] [--no-hold]\n"
+           "                 [--mute] [--original-keys] [--window | --terminal]\n"
            "       nova-gate --replay FILE --screenshot POLL OUT.png\n"
            "       nova-gate --runs\n"
+           "       nova-gate --share-link FILE [--base URL]\n"
            "\n"
            "Fly NOVA-GATE through two stages of meteors, kings and General's battles.\n"
            "\n"
@@ -171,6 +194,10 @@ std::string usageText() {
            "                         in $XDG_DATA_HOME/nova-gate/runs (by default\n"
            "                         ~/.local/share/nova-gate/runs), the newest " +
            std::to_string(kDefaultKeptRuns) + " (or keep_runs)\n"
+           "  --share-link FILE      print a link to the page (see README) that holds the\n"
+           "                         whole demo FILE (or a kept run) and replays it there\n"
+           "  --base URL             with --share-link: the page's address the link opens\n"
+           "                         (default: $NOVA_GATE_PAGE, else http://127.0.0.1:8000/)\n"
            "  --headless             with --replay: no terminal, no sound, no waiting;\n"
            "                         write the final screen to standard output\n"
            "  --trace                with --headless: also write one line per event\n"
@@ -183,6 +210,15 @@ std::string usageText() {
            "                         viewer would watch it at 1x, without a terminal or\n"
            "                         waiting; the screen goes to standard output only with\n"
            "                         --headless\n"
+           "  --export-video OUT.webm, --export-video OUT.mp4\n"
+           "                         with --replay: write the run as a video, WebM (VP9 and\n"
+           "                         Opus) or MP4 (H.264 and AAC) by OUT's ending: the\n"
+           "                         window's picture and the sound, as a viewer would watch\n"
+           "                         and hear it at 1x, without waiting (a progress line on\n"
+           "                         a terminal); the screen goes to standard output only\n"
+           "                         with --headless\n"
+           "  --video-scale N        with --export-video: each pixel of the 720 x 400\n"
+           "                         picture as N x N (1-" + std::to_string(kLargestVideoScale) + "; 2 unless given)\n"
            "  --screenshot POLL OUT.png\n"
            "                         with --replay: run headless and write the screen as it\n"
            "                         stands at the demo's poll POLL (from 1) as a PNG picture\n"
@@ -195,8 +231,8 @@ std::string usageText() {
            "                         (a crash, a battle's result) only for the moment the\n"
            "                         drawing takes, not for one display frame\n"
            "  --volume PERCENT       the sound's level, in percent of the game's own (0-100;\n"
-           "                         0 is silence, at the same pace); with --export-wav,\n"
-           "                         the file's level\n"
+           "                         0 is silence, at the same pace); with --export-wav or\n"
+           "                         --export-video, the file's level\n"
            "  --mute                 play or watch without sound\n"
            "  --original-keys        play with the game's own keys only: the arrow keys do\n"
            "                         not steer\n"

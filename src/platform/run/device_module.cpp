@@ -96,7 +96,23 @@ std::variant<FileWriters, std::string> loadFileWriters(const std::optional<std::
     for (const auto& problem : {findEntry(module, "nova_write_png", writers.writePng),
                                 findEntry(module, "nova_wav_open", writers.wavOpen),
                                 findEntry(module, "nova_wav_write", writers.wavWrite),
-                                findEntry(module, "nova_wav_close", writers.wavClose)}) {
+                                findEntry(module, "nova_wav_close", writers.wavClose),
+                                findEntry(module, "nova_compress_zlib", writers.compressZlib)}) {
+        if (problem) return cannot + *problem;
+    }
+    return writers;
+}
+
+std::variant<VideoWriters, std::string> loadVideoWriters(const std::optional<std::filesystem::path>& folder) {
+    const std::string cannot = "cannot load the part of the game that writes videos: ";
+    const auto loaded = loadModule(modulePlaces(folder, "nova-gate-video.so"));
+    if (const auto* problem = std::get_if<std::string>(&loaded)) return cannot + *problem;
+    const auto& module = std::get<LoadedModule>(loaded);
+    VideoWriters writers;
+    for (const auto& problem : {findEntry(module, "nova_video_open", writers.open),
+                                findEntry(module, "nova_video_picture", writers.picture),
+                                findEntry(module, "nova_video_sound", writers.sound),
+                                findEntry(module, "nova_video_close", writers.close)}) {
         if (problem) return cannot + *problem;
     }
     return writers;

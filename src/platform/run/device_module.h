@@ -3,7 +3,9 @@
 // - the devices: the terminal, the sound card and the window, with ncurses, SDL2 and all
 //   SDL brings, for a live run;
 // - the file writers: PNG pictures through libpng and WAV sound through libsndfile (with
-//   the codecs it brings), for a screenshot or a WAV export.
+//   the codecs it brings), for a screenshot or a WAV export, and zlib for a share link;
+// - the video writer: FFmpeg's libraries with the many codecs and the X client libraries
+//   Debian's build of them brings, for a video export alone.
 // Only plain data crosses (module_seam.h), and a module is called only once its stamp
 // says it was built with this program.
 #pragma once
@@ -43,5 +45,6 @@ std::variant<LoadedModule, std::string> loadModule(const std::vector<std::filesy
 // Each loads its module from the places of the program's folder; why not, when it cannot.
 std::variant<LivePlayer, std::string> loadLivePlayer(const std::optional<std::filesystem::path>& folder = programFolder());
 std::variant<FileWriters, std::string> loadFileWriters(const std::optional<std::filesystem::path>& folder = programFolder());
+std::variant<VideoWriters, std::string> loadVideoWriters(const std::optional<std::filesystem::path>& folder = programFolder());
 
 }  // namespace nova

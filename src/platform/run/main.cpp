@@ -1,10 +1,12 @@
 // Wing run/: the program and the modules' entry points, the command line, the choice of front-end.
 // Entry point: reads the command line and wires a front-end to the game.
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -18,6 +20,8 @@
 #include "platform/demo/headless.h"
 #include "platform/demo/runs_folder.h"
 #include "platform/export/cast_sink.h"
+#include "platform/export/video_sink.h"
+#include "platform/export/share_link.h"
 #include "platform/export/wav_sink.h"
 #include "platform/pixels/screenshot.h"
 #include "platform/run/command_line.h"
@@ -46,13 +50,22 @@ int finish(nova::CheckedOutput& out, int status) {
 // cannot be.
 std::variant<std::vector<std::unique_ptr<nova::FileSink>>, std::string> openFileSinks(const nova::CommandLine& line) {
     std::vector<std::unique_ptr<nova::FileSink>> sinks;
+    const int volume = line.volumePercent.value_or(nova::kFullVolume);
     if (line.exportWav) {
         const auto writers = nova::loadFileWriters();
         if (const auto* problem = std::get_if<std::string>(&writers)) return *problem;
-        auto opened = nova::WavSink::open(*line.exportWav, std::get<nova::FileWriters>(writers),
-                                             line.volumePercent.value_or(nova::kFullVolume));
+        auto opened = nova::WavSink::open(*line.exportWav, std::get<nova::FileWriters>(writers), volume);
         if (auto* problem = std::get_if<std::string>(&opened)) return std::move(*problem);
         sinks.push_back(std::get<std::unique_ptr<nova::WavSink>>(std::move(opened)));
+    }
+    if (line.exportVideo) {
+        const auto writers = nova::loadVideoWriters();
+        if (const auto* problem = std::get_if<std::string>(&writers)) return *problem;
+        const nova::VideoRequest request{*line.exportVideo, line.videoScale.value_or(nova::kDefaultVideoScale),
+                                         !line.noHold, volume, ::isatty(STDERR_FILENO) == 1};
+        auto opened = nova::VideoSink::open(request, std::get<nova::VideoWriters>(writers));
+        if (auto* problem = std::get_if<std::string>(&opened)) return std::move(*problem);
+        sinks.push_back(std::get<std::unique_ptr<nova::VideoSink>>(std::move(opened)));
     }
     if (line.exportCast) {
         auto opened = nova::CastSink::open(*line.exportCast, nova::castTitle(*line.replayFile), !line.noHold);
@@ -122,6 +135,41 @@ int listRuns() {
     return finish(out, nova::kPlayedStatus);
 }
 
+// Why a step failed, beside the text it would have made.
+struct Problem {
+    std::string text;
+};
+
+// `text` compressed in the zlib format through the file writers' module, or the problem.
+std::variant<std::string, Problem> compressed(std::string_view text) {
+    const auto writers = nova::loadFileWriters();
+    if (const auto* problem = std::get_if<std::string>(&writers)) return Problem{*problem};
+    std::string packed(nova::zlibRoom(text.size()), '\0');
+    std::size_t length = packed.size();
+    char message[nova::seam::kMessageSize] = "";
+    if (std::get<nova::FileWriters>(writers).compressZlib(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                                          reinterpret_cast<unsigned char*>(packed.data()), &length,
+                                                          message, sizeof message) != nova_ok)
+        return Problem{std::string("cannot compress the demo: ") + message};
+    packed.resize(length);
+    return packed;
+}
+
+// The link to the page that holds the whole demo, once the demo reads as one.
+int printShareLink(const nova::CommandLine& line) {
+    const std::string page = nova::pageAddress(line.pageAddress, std::getenv(nova::kPageAddressVariable));
+    if (const auto problem = nova::pageAddressProblem(page)) return fail(*problem);
+    const auto file = nova::replayFileFor(*line.shareLink);
+    if (const auto* problem = std::get_if<std::string>(&file)) return fail(*problem);
+    const auto demo = nova::loadDemoText(std::get<std::filesystem::path>(file).string());
+    if (const auto* problem = std::get_if<std::string>(&demo)) return fail(*problem);
+    const auto packed = compressed(std::get<nova::DemoText>(demo).text);
+    if (const auto* problem = std::get_if<Problem>(&packed)) return fail(problem->text);
+    nova::CheckedOutput out = standardOutput();
+    out.write(nova::shareLink(page, std::get<std::string>(packed)) + "\n");
+    return finish(out, nova::kPlayedStatus);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,7 +183,9 @@ int main(int argc, char** argv) {
         return finish(out, nova::kPlayedStatus);
     }
     if (line.listRuns) return listRuns();
-    if (!line.screenshot && !line.headless && !line.exportWav && !line.exportCast) return playLive(argc, argv);
+    if (line.shareLink) return printShareLink(line);
+    if (!line.screenshot && !line.headless && !line.exportWav && !line.exportCast && !line.exportVideo)
+        return playLive(argc, argv);
 
     // Every run without a person needs a demo (parseCommandLine makes sure): a file, or a kept run.
     auto file = nova::replayFileFor(*line.replayFile);

@@ -84,10 +84,8 @@ int main(int argc, char** argv) {
         if (const auto* problem = std::get_if<std::string>(&opened)) return fail(*problem);
         recording = std::get<std::unique_ptr<nova::Recording>>(std::move(opened));
     }
-    auto font = nova::loadCp437Font();
-    if (const auto* problem = std::get_if<nova::FontError>(&font)) return fail(problem->problem);
     const auto keysFor = demo ? nova::PageKeysFor::watcher : nova::PageKeysFor::player;
-    nova::PageFrontEnd page(std::get<nova::Cp437Font>(font), keysFor);
+    nova::PageFrontEnd page(nova::cp437Font(), keysFor);
     auto options = nova::liveOptionsFor(line, recording.get(), demo ? &*demo : nullptr, nova::openPageAudio);
     options.instantHold = pageSettings().instantHold;
     options.arrowKeysSteer = pageSettings().arrowKeysSteer;

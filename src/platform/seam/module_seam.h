@@ -19,7 +19,7 @@
 
 // Raised by hand whenever an entry point's name, arguments or meaning changes, so that
 // a module of another build is refused before anything of it is called.
-#define NOVA_SEAM_LAYOUT "2"
+#define NOVA_SEAM_LAYOUT "4"
 #define NOVA_MODULE_STAMP "nova-gate module " NOVA_VERSION " layout " NOVA_SEAM_LAYOUT
 
 // A module offers the program these names and nothing else (module_exports.map).
@@ -46,6 +46,27 @@ NovaWav* nova_wav_open(int fd, int sampleRate, char* message, std::size_t messag
 int nova_wav_write(NovaWav* wav, const std::int16_t* samples, std::size_t count, char* message, std::size_t messageSize);
 int nova_wav_close(NovaWav* wav, char* message, std::size_t messageSize);
 
+// `size` bytes compressed in the zlib format at the best compression into `out`, which
+// holds `*outSize` bytes (zlibRoom(size) is always enough); `*outSize` becomes the
+// compressed length.
+int nova_compress_zlib(const unsigned char* data, std::size_t size, unsigned char* out, std::size_t* outSize,
+                       char* message, std::size_t messageSize);
+
+// The video module: a video with 16-bit mono sound into the open file `fd`: WebM (VP9 and
+// Opus) when `container` is "webm", MP4 (H.264 and AAC) when it is "mp4". Pictures of
+// `width` x `height` RGBA pixels are shown `scale` times as large; each stands from its
+// frame (counted at `framesPerSecond` from the start) until the next, the last for one
+// frame. Closed completed, or abandoned (`complete` 0: nothing more is encoded). A closed
+// or failed video is gone; close it all the same.
+struct NovaVideo;
+NovaVideo* nova_video_open(int fd, const char* container, int width, int height, int scale, int framesPerSecond,
+                           int sampleRate, char* message, std::size_t messageSize);
+int nova_video_picture(NovaVideo* video, std::int64_t frame, const std::uint32_t* pixels, char* message,
+                       std::size_t messageSize);
+int nova_video_sound(NovaVideo* video, const std::int16_t* samples, std::size_t count, char* message,
+                     std::size_t messageSize);
+int nova_video_close(NovaVideo* video, int complete, char* message, std::size_t messageSize);
+
 }  // extern "C"
 
 namespace nova {
@@ -59,7 +80,20 @@ struct FileWriters {
     decltype(&nova_wav_open) wavOpen = nullptr;
     decltype(&nova_wav_write) wavWrite = nullptr;
     decltype(&nova_wav_close) wavClose = nullptr;
+    decltype(&nova_compress_zlib) compressZlib = nullptr;
 };
+
+// The video module's entry points, as the program found them.
+struct VideoWriters {
+    decltype(&nova_video_open) open = nullptr;
+    decltype(&nova_video_picture) picture = nullptr;
+    decltype(&nova_video_sound) sound = nullptr;
+    decltype(&nova_video_close) close = nullptr;
+};
+
+// Room enough for `size` bytes compressed by nova_compress_zlib: zlib's own bound (a few
+// bytes a stored block of 16 KiB, a header and a checksum) with plenty to spare.
+constexpr std::size_t zlibRoom(std::size_t size) { return size + size / 1000 + 64; }
 
 }  // namespace nova
 
@@ -74,6 +108,12 @@ inline void writeMessage(char* message, std::size_t size, std::string_view text)
     const std::size_t length = std::min(text.size(), size - 1);
     std::memcpy(message, text.data(), length);
     message[length] = '\0';
+}
+
+// An entry point's failure: `problem` into the caller's buffer.
+inline int failWith(char* message, std::size_t size, std::string_view problem) {
+    writeMessage(message, size, problem);
+    return nova_failed;
 }
 
 // Runs an entry point's body so that nothing is thrown past it: whatever escapes becomes

@@ -166,7 +166,7 @@ std::optional<std::string> TerminalFrontEnd::Screen::start() {
     moveTo = terminfoCursorMotion(rawCapability("cup"));
     clearScreen = capability("clear");
     clearToLineEnd = capability("el");
-    painter.emplace(colours, utf8, moveTo);
+    painter.emplace(colours, utf8, moveTo, terminfoForwardMotion(rawCapability("cuf")));
     foreground = inForeground();
     wrefresh(stdscr);  // the alternate screen, cleared
     findTitle();
@@ -222,6 +222,7 @@ void TerminalFrontEnd::Screen::finish(const Console* finalScreen) {
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     pthread_sigmask(SIG_BLOCK, &ttou, &previous);
+    if (inFront) writeToTerminal(painter->plainColours());
     endwin();
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (finalScreen != nullptr && inFront)
@@ -238,12 +239,15 @@ void TerminalFrontEnd::Screen::present(const Console& console) {
     if (stopRequested()) return;
     std::string frame;
     if (repaintAll) {
-        frame = clearScreen;
+        // A clear fills the screen with the background colour set.
+        frame = painter->plainColours() + clearScreen;
         painter->forget();
     }
     painter->fitRows(getmaxy(stdscr));
     frame += painter->frame(console, blinkShowsGlyph(monotonicNow()));
-    if (repaintAll || statusChanged) frame += statusLine();
+    if (repaintAll || statusChanged) {
+        if (const std::string line = statusLine(); !line.empty()) frame += painter->plainColours() + line;
+    }
     repaintAll = statusChanged = false;
     if (!frame.empty()) writeToTerminal(frame);
 }
@@ -332,6 +336,7 @@ void TerminalFrontEnd::Screen::waitUntilLargeEnough() {
 void TerminalFrontEnd::Screen::drawTooSmallMessage() {
     const int width = getmaxx(stdscr), height = getmaxy(stdscr);
     clearok(curscr, TRUE);  // ncurses does not know what our own frames left there
+    writeToTerminal(painter->plainColours());  // nor the colours they left set
     werase(stdscr);
     const auto lines = wrapWords(tooSmallMessage(width, height), width);
     for (int row = 0; row < height && row < static_cast<int>(lines.size()); ++row)
@@ -349,6 +354,14 @@ std::string TerminalFrontEnd::Screen::statusLine() const {
 TerminalPainter::CursorMotion terminfoCursorMotion(std::string cursorAddress) {
     return [cursorAddress = std::move(cursorAddress)](int row, int column) {
         const char* text = tiparm(cursorAddress.c_str(), row - 1, column - 1);
+        return text != nullptr ? withoutPadding(text) : std::string();
+    };
+}
+
+TerminalPainter::ForwardMotion terminfoForwardMotion(std::string cursorForward) {
+    if (cursorForward.empty()) return {};
+    return [cursorForward = std::move(cursorForward)](int columns) {
+        const char* text = tiparm(cursorForward.c_str(), columns);
         return text != nullptr ? withoutPadding(text) : std::string();
     };
 }

@@ -16,6 +16,8 @@ namespace nova {
 // The cursor address of a terminfo entry (its cup, parameters and padding as terminfo
 // writes them) filled in for a row and column, without its padding.
 TerminalPainter::CursorMotion terminfoCursorMotion(std::string cursorAddress);
+// The same for the cursor forward (its cuf); none when the entry has none.
+TerminalPainter::ForwardMotion terminfoForwardMotion(std::string cursorForward);
 
 class TerminalFrontEnd final : public FrontEnd {
 public:

@@ -31,8 +31,14 @@ std::size_t paddingEnd(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-TerminalPainter::TerminalPainter(ColourMode mode, bool utf8, CursorMotion moveTo)
-    : mode_(mode), utf8_(utf8), moveTo_(std::move(moveTo)) {}
+TerminalPainter::TerminalPainter(ColourMode mode, bool utf8, CursorMotion moveTo, ForwardMotion forward)
+    : mode_(mode), utf8_(utf8), moveTo_(std::move(moveTo)), forward_(std::move(forward)) {}
+
+std::string TerminalPainter::plainColours() {
+    if (style_ == CellStyle{}) return {};
+    style_ = CellStyle{};
+    return kDefaultColours;
+}
 
 void TerminalPainter::fitRows(int rows) {
     const int fitted = std::clamp(rows, kFewestTerminalRows, Console::kRows);
@@ -48,7 +54,6 @@ void TerminalPainter::followBottomRow(const Console& console) {
 
 std::string TerminalPainter::frame(const Console& console, bool glyphPhase) {
     std::string out;
-    style_.reset();
     blinking_ = false;
     followBottomRow(console);
     const int first = (top_ - 1) * Console::kColumns, end = first + rows_ * Console::kColumns;
@@ -62,14 +67,52 @@ std::string TerminalPainter::frame(const Console& console, bool glyphPhase) {
         }
         Cell& known = shown_[static_cast<std::size_t>(index)];
         if (known_ && known.glyph == cell.glyph && known.attribute == cell.attribute) continue;
-        if (cursor != index) out += moveTo_(row - top_ + 1, column);
+        if (cursor != index) out += cursorMove(cursor, index);
         appendCell(out, cell);
         known = cell;
         // After column 80 the cursor waits at the edge; its next place is not to be trusted.
         cursor = column == Console::kColumns ? -1 : index + 1;
     }
     known_ = true;
-    if (!out.empty()) out += kDefaultColours;
+    return out;
+}
+
+// The shortest way from cell `from` (-1: from nowhere known) to cell `to`, a later one.
+std::string TerminalPainter::cursorMove(int from, int to) const {
+    const int row = to / Console::kColumns + 1, column = to % Console::kColumns + 1;
+    std::string best = moveTo_(row - top_ + 1, column);
+    if (from < 0) return best;
+    const int rowsDown = row - (from / Console::kColumns + 1);
+    std::optional<std::string> relative;
+    if (rowsDown == 0) {
+        relative = alongRow(from, to);
+    } else if (auto rest = alongRow(to - (column - 1), to)) {
+        // The target is on a later row shown, so the line feeds never scroll.
+        relative = "\r" + std::string(static_cast<std::size_t>(rowsDown), '\n') + *rest;
+    }
+    if (relative && relative->size() < best.size()) return *relative;
+    return best;
+}
+
+// Right along one row from cell `from` to cell `to`: CUF, or the cells between written again.
+std::optional<std::string> TerminalPainter::alongRow(int from, int to) const {
+    if (from == to) return std::string();
+    std::optional<std::string> forward;
+    if (forward_) forward = forward_(to - from);
+    const std::optional<std::string> again = shownCellsAgain(from, to);
+    if (again && (!forward || again->size() <= forward->size())) return again;
+    return forward;
+}
+
+// Cells `from` up to `to` as the terminal shows them, when they show in the current style.
+std::optional<std::string> TerminalPainter::shownCellsAgain(int from, int to) const {
+    if (!style_) return std::nullopt;
+    std::string out;
+    for (int index = from; index < to; ++index) {
+        const Cell& shown = shown_[static_cast<std::size_t>(index)];
+        if (drawingStyle(shown, style_, mode_) != *style_) return std::nullopt;
+        appendGlyph(out, shown.glyph);
+    }
     return out;
 }
 
@@ -77,10 +120,14 @@ void TerminalPainter::appendCell(std::string& out, const Cell& cell) {
     const CellStyle style = drawingStyle(cell, style_, mode_);
     if (style != style_) out += sgrFor(style, mode_);
     style_ = style;
+    appendGlyph(out, cell.glyph);
+}
+
+void TerminalPainter::appendGlyph(std::string& out, std::uint8_t glyph) const {
     if (utf8_) {
-        out += cp437ToUtf8(cell.glyph);
+        out += cp437ToUtf8(glyph);
     } else {
-        out += asciiStandIn(cell.glyph);
+        out += asciiStandIn(glyph);
     }
 }
 
@@ -109,5 +156,7 @@ std::string withoutPadding(std::string_view capability) {
 std::string xtermMoveTo(int row, int column) {
     return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
+
+std::string xtermForward(int columns) { return "\x1b[" + std::to_string(columns) + "C"; }
 
 }  // namespace nova

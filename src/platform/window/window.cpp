@@ -124,7 +124,7 @@ private:
 }  // namespace
 
 struct WindowFrontEnd::Window {
-    Cp437Font font;
+    const Cp437Font& font = cp437Font();
     SDL_Window* window = nullptr;
     SDL_Surface* screen = nullptr;  // the window's pixels; a new one after each resize
     SDL_Surface* source = nullptr;  // the picture's pixels, as SDL sees them
@@ -141,10 +141,7 @@ struct WindowFrontEnd::Window {
     const Console* lastConsole = nullptr;  // the run's console, for a picture between presents
     std::vector<std::uint32_t> picture = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);  // the window's format
     PixelPalette palette{};  // the 16 colours in it
-    ScreenCells shown{};
-    std::uint64_t shownRevision = 0;
-    BlinkPhase shownPhase = BlinkPhase::glyphsShown;
-    bool anyBlinking = false;
+    ShownCells shown;
     bool redraw = true;  // nothing drawn yet, or the window was uncovered or resized
     bool monitorShape = false;  // 4:3, as a PC's monitor showed the 720 x 400 picture
     WindowOptions opening;      // the scale and the full screen it opens at, and whom to tell of changes
@@ -157,8 +154,7 @@ struct WindowFrontEnd::Window {
     std::string notice;
     std::chrono::nanoseconds noticeUntil{};
 
-    Window(Cp437Font loaded, const WindowOptions& options)
-        : font(std::move(loaded)), monitorShape(options.monitorShape), opening(options) {}
+    explicit Window(const WindowOptions& options) : monitorShape(options.monitorShape), opening(options) {}
     ~Window() { finish(); }
 
     std::optional<std::string> start();
@@ -284,7 +280,7 @@ int WindowFrontEnd::Window::initialScale() const {
 }
 
 bool WindowFrontEnd::Window::pictureChanged(const Console& console, BlinkPhase phase) const {
-    return redraw || (anyBlinking && phase != shownPhase) || console.revision() != shownRevision;
+    return redraw || shown.outdated(console, phase);
 }
 
 void WindowFrontEnd::Window::present(const Console& console) {
@@ -292,7 +288,6 @@ void WindowFrontEnd::Window::present(const Console& console) {
     if (windowGone()) return;
     const BlinkPhase phase = blinkPhaseAt(monotonicNow());
     if (!pictureChanged(console, phase)) return;
-    shownRevision = console.revision();
     if (screen == nullptr && !takeScreen()) return;
     drawChangedCells(console, phase);
     // One rectangle around all that changed: each rectangle sent is a request to the
@@ -314,6 +309,7 @@ bool WindowFrontEnd::Window::takeScreen() {
     if (x11) {
         if (canvas) x11FreeCanvas(*x11, *canvas);
         canvas = x11CanvasOf(*x11, window, screen);
+        if (canvas && canvas->pixels != nullptr) screen = canvas->pixels;  // drawn where the server reads
     }
     // The picture is drawn in the window's own pixel format, so that it goes to the window
     // as a plain copy: converting every pixel took more than drawing it.
@@ -339,24 +335,10 @@ bool WindowFrontEnd::Window::takeScreen() {
 // Draws the cells that changed (all of them after a redraw; the blinking ones when the
 // blink phase flips) and puts each row's changed stretch in the window's pixels.
 void WindowFrontEnd::Window::drawChangedCells(const Console& console, BlinkPhase phase) {
-    const bool flipped = phase != shownPhase;
-    anyBlinking = false;
     drawn.reset();
-    for (int row = 1; row <= kScreenRows; ++row) {
-        int first = 0, last = 0;
-        for (int column = 1; column <= kScreenColumns; ++column) {
-            const Cell& cell = console.cell(row, column);
-            Cell& old = shown[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
-            anyBlinking = anyBlinking || blinks(cell.attribute);
-            if (!redraw && cell == old && !(flipped && blinks(cell.attribute))) continue;
-            old = cell;
-            renderCell(cell, row, column, font, phase, palette, picture);
-            if (first == 0) first = column;
-            last = column;
-        }
-        if (first != 0) send(row, first, last);
-    }
-    shownPhase = phase;
+    if (redraw) shown.forget();
+    shown.drawChanges(console, font, phase, palette, picture,
+                      [this](int row, int first, int last) { send(row, first, last); });
     if (redraw) {
         drawn = SDL_Rect{0, 0, screen->w, screen->h};
         redraw = false;
@@ -512,7 +494,7 @@ void WindowFrontEnd::Window::waitUntil(const Console& console, std::optional<std
         if (deadline && now >= *deadline) return;
         // Wake for the next blink and the notice's end as well.
         std::optional<std::chrono::nanoseconds> until = deadline;
-        if (anyBlinking) until = std::min(until.value_or(nextBlinkFlip(now)), nextBlinkFlip(now));
+        if (shown.anyBlinking()) until = std::min(until.value_or(nextBlinkFlip(now)), nextBlinkFlip(now));
         if (!notice.empty()) until = std::min(until.value_or(noticeUntil), noticeUntil);
         if (const auto padsDue = pads.nextLook(!x11)) until = std::min(until.value_or(*padsDue), *padsDue);
         if (x11) {
@@ -570,9 +552,7 @@ WindowFrontEnd::~WindowFrontEnd() = default;
 std::optional<std::string> WindowFrontEnd::open() {
     if (window_) return std::nullopt;
     if (auto reason = unavailableReason()) return reason;
-    auto font = loadCp437Font();
-    if (const auto* problem = std::get_if<FontError>(&font)) return problem->problem;
-    auto window = std::make_unique<Window>(std::get<Cp437Font>(std::move(font)), options_);
+    auto window = std::make_unique<Window>(options_);
     if (auto problem = window->start()) return problem;
     window_ = std::move(window);
     return std::nullopt;

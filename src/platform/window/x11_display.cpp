@@ -3,9 +3,13 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <array>
 #include <atomic>
+#include <cstring>
 
 namespace nova {
 
@@ -19,6 +23,70 @@ std::optional<X11Display> x11DisplayOf(SDL_Window* window) {
 namespace {
 
 Display* xlibDisplay(const X11Display& display) { return static_cast<Display*>(display.display); }
+
+bool gAttachRefused = false;
+int noteAttachRefused(Display*, XErrorEvent*) {
+    gAttachRefused = true;
+    return 0;
+}
+
+// Only a display of this machine (":0", "unix:0") can see this process's memory.
+bool onThisMachine(Display* display) {
+    const char* name = DisplayString(display);
+    return name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+}
+
+void unshare(const X11Display& display, X11Canvas& canvas) {
+    if (canvas.pixels != nullptr) SDL_FreeSurface(canvas.pixels);
+    auto* segment = static_cast<XShmSegmentInfo*>(canvas.segment);
+    auto* image = static_cast<XImage*>(canvas.shared);
+    if (segment != nullptr && segment->shmaddr != nullptr) {
+        XShmDetach(xlibDisplay(display), segment);
+        XSync(xlibDisplay(display), False);  // the server lets go before the memory goes
+        shmdt(segment->shmaddr);
+    }
+    if (image != nullptr) {
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+    delete segment;
+    canvas.pixels = nullptr;
+    canvas.shared = canvas.segment = nullptr;
+}
+
+// The canvas's pixels in memory shared with the server, in `surface`'s format and size;
+// left as it is (plain requests) where the display cannot share.
+void shareWithTheServer(const X11Display& display, X11Canvas& canvas, const SDL_Surface* surface) {
+    Display* x = xlibDisplay(display);
+    if (!onThisMachine(x) || XShmQueryExtension(x) == False) return;
+    auto* segment = new XShmSegmentInfo{};
+    canvas.segment = segment;
+    XImage* image = XShmCreateImage(x, static_cast<Visual*>(canvas.visual), static_cast<unsigned>(canvas.depth), ZPixmap,
+                                    nullptr, segment, static_cast<unsigned>(surface->w), static_cast<unsigned>(surface->h));
+    canvas.shared = image;
+    if (image == nullptr || image->bits_per_pixel != 32) return unshare(display, canvas);
+    segment->shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+    if (segment->shmid < 0) return unshare(display, canvas);
+    void* address = shmat(segment->shmid, nullptr, 0);
+    shmctl(segment->shmid, IPC_RMID, nullptr);  // gone once both sides let go
+    if (address == reinterpret_cast<void*>(-1)) return unshare(display, canvas);
+    segment->shmaddr = image->data = static_cast<char*>(address);
+    segment->readOnly = False;
+    // A refusal here is the sharing's, not the window's: its own handler for one answer.
+    gAttachRefused = false;
+    const XErrorHandler before = XSetErrorHandler(noteAttachRefused);
+    const bool attached = XShmAttach(x, segment) != False;
+    XSync(x, False);
+    XSetErrorHandler(before);
+    if (!attached || gAttachRefused) {
+        shmdt(segment->shmaddr);
+        segment->shmaddr = nullptr;
+        return unshare(display, canvas);
+    }
+    canvas.pixels = SDL_CreateRGBSurfaceWithFormatFrom(image->data, surface->w, surface->h, 32, image->bytes_per_line,
+                                                       surface->format->format);
+    if (canvas.pixels == nullptr) unshare(display, canvas);
+}
 
 }  // namespace
 
@@ -36,10 +104,17 @@ std::optional<X11Canvas> x11CanvasOf(const X11Display& display, SDL_Window* wind
                        surface->format->Bmask == attributes.visual->blue_mask;
     if (!plain) return std::nullopt;
     GC gc = XCreateGC(xlibDisplay(display), info.info.x11.window, 0, nullptr);
-    return X11Canvas{info.info.x11.window, gc, attributes.visual, attributes.depth};
+    X11Canvas canvas{info.info.x11.window, gc, attributes.visual, attributes.depth};
+    shareWithTheServer(display, canvas, surface);
+    return canvas;
 }
 
 void x11Put(const X11Display& display, const X11Canvas& canvas, const SDL_Surface* surface, const SDL_Rect& rect) {
+    if (canvas.shared != nullptr) {
+        XShmPutImage(xlibDisplay(display), canvas.window, static_cast<GC>(canvas.gc), static_cast<XImage*>(canvas.shared),
+                     rect.x, rect.y, rect.x, rect.y, static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h), False);
+        return;
+    }
     // An image over the surface's own pixels: nothing is copied before the request.
     XImage* image = XCreateImage(xlibDisplay(display), static_cast<Visual*>(canvas.visual),
                                  static_cast<unsigned>(canvas.depth), ZPixmap, 0, static_cast<char*>(surface->pixels),
@@ -54,6 +129,7 @@ void x11Put(const X11Display& display, const X11Canvas& canvas, const SDL_Surfac
 void x11Send(const X11Display& display) { XFlush(xlibDisplay(display)); }
 
 void x11FreeCanvas(const X11Display& display, X11Canvas& canvas) {
+    unshare(display, canvas);
     if (canvas.gc != nullptr) XFreeGC(xlibDisplay(display), static_cast<GC>(canvas.gc));
     canvas.gc = nullptr;
 }

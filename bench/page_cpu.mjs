@@ -1,0 +1,90 @@
+// The page's processor time for a demo watched to its end: headless Chromium on
+// ?mute&demo=..., every process of it counted (the browser, its renderer, its GPU and
+// utility processes), from the blank tab to the end of the demo. Then the same browser's
+// floor: a page without the game that changes one cell's pixels of a canvas as many times
+// a second as the page painted, for as long.
+//   node bench/page_cpu.mjs PAGE_DIR DEMO
+// Prints: page CPU-s, seconds, canvas calls, pixels put, frames painted, floor CPU-s.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { launchChromium, serve } from '../tests/browser/harness.mjs';
+
+const [pageDir, demo] = process.argv.slice(2).map((p) => path.resolve(p));
+const kTicksPerSecond = 100; // Linux's USER_HZ, the unit of /proc/PID/stat's times
+
+// The processes under `root`, itself included, from each process's parent in /proc.
+function processTree(root) {
+  const parents = new Map();
+  for (const entry of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const fields = fs.readFileSync(`/proc/${entry}/stat`, 'utf8').split(') ')[1].split(' ');
+      parents.set(Number(entry), { parent: Number(fields[1]), fields });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = [root];
+  for (let i = 0; i < tree.length; ++i)
+    for (const [pid, info] of parents) if (info.parent === tree[i]) tree.push(pid);
+  return tree.map((pid) => parents.get(pid)).filter(Boolean);
+}
+
+// User and system seconds of the tree: those alive, and the children they have reaped.
+function treeSeconds(root) {
+  let ticks = 0;
+  // After ") ": state, ppid, ..., utime (12th), stime, cutime, cstime.
+  for (const { fields } of processTree(root)) ticks += [11, 12, 13, 14].reduce((sum, i) => sum + Number(fields[i]), 0);
+  return ticks / kTicksPerSecond;
+}
+
+const kFloorPage = `<!DOCTYPE html><canvas width="720" height="400"></canvas><script>
+const context = document.querySelector('canvas').getContext('2d');
+const image = context.createImageData(720, 400);
+const every = 1000 / Number(location.hash.slice(1));
+let frame = 0;
+setInterval(() => requestAnimationFrame(() => context.putImageData(image, 0, 0, (frame++ % 80) * 9, 0, 9, 16)), every);
+</script>`;
+const floorDir = fs.mkdtempSync(path.join(os.tmpdir(), 'nova-floor-'));
+fs.writeFileSync(path.join(floorDir, 'index.html'), kFloorPage);
+
+const server = await serve({ '/demos/': path.dirname(demo) + '/', '/floor/': floorDir + '/', '/': pageDir + '/' });
+const chromium = await launchChromium();
+const root = chromium.browser.process().pid;
+const page = await chromium.browser.newPage();
+// Counts what reaches the canvas: calls, pixels put, and the display frames they were in.
+await page.evaluateOnNewDocument(() => {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  window.novaPuts = { calls: 0, pixels: 0, frames: 0, lastFrame: null };
+  CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, ...dirty) {
+    const puts = window.novaPuts;
+    puts.calls += 1;
+    puts.pixels += dirty.length === 4 ? dirty[2] * dirty[3] : image.width * image.height;
+    if (puts.lastFrame !== document.timeline.currentTime) puts.frames += 1;
+    puts.lastFrame = document.timeline.currentTime;
+    return put.call(this, image, x, y, ...dirty);
+  };
+});
+const before = treeSeconds(root);
+const started = performance.now();
+await page.goto(`${server.origin}/index.html?mute&demo=/demos/${path.basename(demo)}`);
+await page.waitForFunction(() => window.novaGate.phase === 'ended' || window.novaGate.phase === 'failed',
+  { timeout: 600000, polling: 1000 });
+const seconds = treeSeconds(root) - before;
+const wall = (performance.now() - started) / 1000;
+const puts = await page.evaluate(() => window.novaPuts);
+const phase = await page.evaluate(() => window.novaGate.phase);
+await page.goto('about:blank');
+
+const floorBefore = treeSeconds(root);
+await page.goto(`${server.origin}/floor/index.html#${puts.frames / wall}`);
+await new Promise((resolve) => setTimeout(resolve, wall * 1000));
+const floor = treeSeconds(root) - floorBefore;
+await chromium.close();
+server.close();
+fs.rmSync(floorDir, { recursive: true, force: true });
+if (phase !== 'ended') {
+  console.error('nova-gate: the page did not play the demo to its end');
+  process.exit(1);
+}
+console.log(`${seconds.toFixed(3)} ${wall.toFixed(1)} ${puts.calls} ${puts.pixels} ${puts.frames} ${floor.toFixed(3)}`);
