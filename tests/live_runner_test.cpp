@@ -186,6 +186,9 @@ FrontEndInput pressed(std::vector<KeyPress> keys) {
     input.presses = std::move(keys);
     return input;
 }
+// The poll a watcher's status line names ("REPLAY 1x  poll 12/345 ...").
+std::uint64_t pollOf(const std::string& status) { return std::stoull(status.substr(status.find("poll ") + 5)); }
+
 FrontEndInput controlled(Control control) {
     FrontEndInput input;
     input.controls = {control};
@@ -659,6 +662,29 @@ TEST(LiveRunnerTest, AWatchedDemoLastsWhatItsCastLasts) {
     }
 }
 
+// The status told first after each of the script's entries `asked` (each a jump): where
+// the jump landed. The screen shown just before it is the one a headless run has at the
+// poll it names.
+std::vector<std::string> landings(const ScriptedFrontEnd& frontEnd, const DemoScript& demo, std::vector<std::size_t> asked) {
+    std::vector<std::string> told;
+    for (const std::size_t entry : asked) {
+        std::size_t i = 0;
+        while (i < frontEnd.statuses.size() && frontEnd.statusAtInput[i] <= entry) ++i;
+        if (i == frontEnd.statuses.size()) {
+            ADD_FAILURE() << "nothing told after entry " << entry;
+            break;
+        }
+        const std::string& status = frontEnd.statuses[i];
+        const auto screen = screenAtPoll(demo, std::max<std::uint64_t>(pollOf(status), 1)).screen;
+        EXPECT_TRUE(screen.has_value()) << status;
+        if (screen) {
+            EXPECT_EQ(frontEnd.looks.at(frontEnd.statusAtLook[i] - 1), screenDump(*screen)) << status;
+        }
+        told.push_back(status);
+    }
+    return told;
+}
+
 // A jump forward, then back, then to the start: each lands on the screen a headless run
 // has at the poll it names, and the demo plays on from there to its own end.
 TEST(LiveRunnerTest, AJumpLandsOnThePollsScreen) {
@@ -674,23 +700,40 @@ TEST(LiveRunnerTest, AJumpLandsOnThePollsScreen) {
     frontEnd.script.push_back(pressed({KeyPress::extended(scan::home)}));
     const PacedRun watched = watchOnFakeClock(demo, frontEnd);
     EXPECT_EQ(watched.finalScreen, headlessScreen(text));
-    // Each landing: the screen shown, then the position told at once, before anything else.
     std::vector<std::uint64_t> landed;
-    for (const std::size_t press : {300U, 501U, 702U, 903U}) {
-        std::size_t i = 0;
-        while (i < frontEnd.statuses.size() && frontEnd.statusAtInput[i] <= press) ++i;
-        ASSERT_LT(i, frontEnd.statuses.size());
-        const std::string& status = frontEnd.statuses[i];
-        const std::uint64_t poll = std::stoull(status.substr(status.find("poll ") + 5));
-        landed.push_back(poll);
-        const auto screen = screenAtPoll(demo, std::max<std::uint64_t>(poll, 1)).screen;
-        ASSERT_TRUE(screen.has_value());
-        EXPECT_EQ(frontEnd.looks.at(frontEnd.statusAtLook[i] - 1), screenDump(*screen)) << status;
-    }
+    for (const std::string& status : landings(frontEnd, demo, {300, 501, 702, 903})) landed.push_back(pollOf(status));
     ASSERT_EQ(landed.size(), 4U);
     EXPECT_GT(landed[1], landed[0]);
     EXPECT_LT(landed[2], landed[1]);
     EXPECT_LE(landed[3], 1U);
+}
+
+// A jump to a time of the demo at 1x (the page's position bar) lands on the last poll made
+// by then, while the demo plays and while it is held, where it stays held.
+TEST(LiveRunnerTest, AJumpToATimeLandsOnThatTimesPoll) {
+    const std::string text = contentOf(fs::path(NOVA_DEMO_DIR) / "meteor_minute.demo");
+    const DemoScript demo = demoFrom(text);
+    const ReplayTimeline timeline = replayTimeline(demo);
+    const auto jumpTo = [](std::chrono::nanoseconds time) {
+        FrontEndInput input;
+        input.jumpTo = time;
+        return input;
+    };
+    ScriptedFrontEnd frontEnd;
+    frontEnd.keepShown = true;
+    frontEnd.script.resize(300);
+    frontEnd.script.push_back(jumpTo(40s));
+    frontEnd.script.resize(500);
+    for (const FrontEndInput& input : {pressed({KeyPress::character(' ')}), jumpTo(12500ms), pressed({KeyPress::character(' ')})})
+        frontEnd.script.push_back(input);
+    const PacedRun watched = watchOnFakeClock(demo, frontEnd);
+    EXPECT_EQ(watched.finalScreen, headlessScreen(text));
+    const std::vector<std::string> told = landings(frontEnd, demo, {300, 501});
+    ASSERT_EQ(told.size(), 2U);
+    EXPECT_EQ(pollOf(told[0]), timeline.pollsBy(40s)) << told[0];
+    EXPECT_EQ(pollOf(told[1]), timeline.pollsBy(12500ms)) << told[1];
+    EXPECT_TRUE(told[0].starts_with("REPLAY ")) << told[0];
+    EXPECT_TRUE(told[1].starts_with("PAUSED ")) << told[1];
 }
 
 // A demo from before waits were noted holds each wait for the player about a second.

@@ -3,8 +3,10 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/live/replay_viewer.h"
+#include "support.h"
 
 namespace nova {
 namespace {
@@ -98,6 +100,31 @@ TEST(ReplayViewerTest, WhatTheWatcherIsTold) {
     viewer.stoodUntil(seconds(95));
     viewer.stoodStill(seconds(5));
     EXPECT_EQ(at(true, milliseconds(700), seconds(100)).value().substr(0, 32), "REPLAY 1x  poll 10/10  1:05/0:01");
+}
+
+// The marks of the waits for the player: one at each recorded wait, and a jump to a mark
+// lands on the waiting screen's poll, the empty one before its WAIT; in a demo that
+// records none, at the first empty poll of each wait.
+TEST(ReplayViewerTest, AJumpToAWaitsMarkLandsOnTheWaitingScreen) {
+    const DemoScript recorded = demoFrom(test::demoText("game_full.demo"));
+    std::vector<std::uint64_t> waitingPolls;
+    std::uint64_t polls = 0;
+    for (const DemoItem& item : recorded.items) {
+        if (item.kind == DemoItem::Kind::poll) polls += item.number;
+        if (item.kind == DemoItem::Kind::wait && item.number > 0) waitingPolls.push_back(polls);
+    }
+    ASSERT_GT(waitingPolls.size(), 10U);
+    const std::pair<DemoScript, std::vector<std::uint64_t>> cases[] = {
+        {recorded, waitingPolls},
+        {demoFrom("@11 . . 0 C 9 .5"), {1}},
+    };
+    for (const auto& [demo, expected] : cases) {
+        const ReplayTimeline timeline = replayTimeline(demo);
+        const ReplayViewer viewer(pollsIn(demo), timeline, seconds(0));
+        std::vector<std::uint64_t> landed;
+        for (const auto mark : timeline.waitTimes) landed.push_back(viewer.seekTarget(mark));
+        EXPECT_EQ(landed, expected);
+    }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ if(EXISTS /usr/share/nodejs)
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
 endif()
 
-foreach(file index.html page.js page_store.js touch.js pad.js share.js page.css sound_worklet.js)
+foreach(file index.html page.js page_store.js touch.js pad.js share.js position_bar.js page.css sound_worklet.js)
   configure_file(web/${file} ${NOVA_PAGE_DIR}/${file} COPYONLY)
 endforeach()
 include(web/offline.cmake)

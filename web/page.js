@@ -152,7 +152,16 @@
         if (instance === game) state.screenHash = hash;
       },
       showStatus(text) {
-        if (instance === game) statusLine.textContent = text;
+        if (instance !== game) return;
+        statusLine.textContent = text;
+        novaPositionBar.follow(text);
+      },
+      // A demo is watched: the position bar's scale (position_bar.js).
+      timeline(length, waits) {
+        if (instance === game) novaPositionBar.show(length, waits);
+      },
+      jumpTaken() {
+        if (instance === game) novaPositionBar.taken();
       },
       failed(problem) {
         if (instance === game) fail(problem);
@@ -175,6 +184,7 @@
         if (instance !== game) return;
         state.phase = 'ended';
         state.exitStatus = status;
+        novaPositionBar.hide();
         if (state.mode === 'play') {
           lastRecording.instance = instance;
           // Once the game has given the browser its turn back.

@@ -103,6 +103,13 @@ ReplayTimeline replayTimeline(const DemoScript& script) {
     HeadlessRig rig(script);
     rig.runAsWatched();
     rig.setPollWatcher([&](std::uint64_t) { timeline.pollTimes.push_back(rig.clock().now()); });
+    // The holds are the waits a watcher sees: the recorded ones, or a second at each wait
+    // of a demo that records none.
+    rig.keys().betweenPolls = [&, hold = std::move(rig.keys().betweenPolls)] {
+        const auto before = rig.clock().now();
+        hold();
+        if (rig.clock().now() != before) timeline.waitTimes.push_back(before);
+    };
     rig.play();
     timeline.length = rig.clock().now();
     return timeline;

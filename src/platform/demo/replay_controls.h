@@ -47,11 +47,13 @@ std::uint64_t pollsIn(const DemoScript& script);
 // How far [ and ] jump in a watched demo, in its time at 1x.
 inline constexpr std::chrono::seconds kSeekStep{10};
 
-// A watched demo's time line at 1x: its whole length and the time at which each poll is
-// made, so a jump can find the poll of a time.
+// A watched demo's time line at 1x: its whole length, the time at which each poll is
+// made, so a jump can find the poll of a time, and where each screen that waits for the
+// player starts being held, so a watcher can see where they are.
 struct ReplayTimeline {
     std::chrono::nanoseconds length{0};
     std::vector<std::chrono::nanoseconds> pollTimes;  // of polls 1, 2, ...
+    std::vector<std::chrono::nanoseconds> waitTimes;  // in order; a jump there lands on the waiting screen
     // The number of polls made by `time` (0: none yet).
     std::uint64_t pollsBy(std::chrono::nanoseconds time) const;
 };

@@ -50,6 +50,9 @@ struct FrontEndInput {
     bool closed = false;      // the person closed the window: an end as normal as the game's own
     bool resumed = false;     // the program was stopped (Ctrl-Z, a suspended machine, a hidden page) and runs again
     std::chrono::nanoseconds stoodStill{0};  // with `resumed`: how long it was stopped, where the front-end knows
+    // A watched demo: the time of the demo at 1x the watcher asked to jump to (the page's
+    // position bar). Ignored while playing.
+    std::optional<std::chrono::nanoseconds> jumpTo;
 };
 
 // One frame of a display at 30 frames a second: how long a picture that the game draws and

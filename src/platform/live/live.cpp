@@ -86,6 +86,7 @@ public:
             keyboard_.attach(*demoKeys_);
             holds_.emplace(*options.replay);
             auto timeline = replayTimeline(*options.replay);  // a headless run: before the watching starts
+            if (options.timelineKnown) options.timelineKnown(timeline);
             viewer_.emplace(pollsIn(*options.replay), std::move(timeline), now());
             if (jump) viewer_->arriveAt(jump->poll, jump->speed, jump->held);
         } else {
@@ -150,6 +151,7 @@ private:
     bool skipping() const { return viewer_ && viewer_->skipping(); }
     void obey(ViewerRequest request);
     void followViewer(ViewerRequest request, ViewerAnswer answer);
+    void followJumpIn(const FrontEndInput& input);
     void arrive();
     void tellPosition(bool now);
 
@@ -321,6 +323,7 @@ void LiveRun::takeInput() {
     }
     if (viewer_) {
         for (const KeyPress& key : input.presses) obey(viewerRequest(key));
+        followJumpIn(input);
     } else {
         typed_.insert(typed_.end(), input.presses.begin(), input.presses.end());
         for (const KeyPress& key : padKeys(phase_, input.padPresses)) typed_.push_back(key);
@@ -381,6 +384,7 @@ void LiveRun::standStill() {
             const ViewerRequest request = viewerRequest(key);
             followViewer(request, viewer_->obeyStanding(request));
         }
+        followJumpIn(input);
         for (const Control control : input.controls) {
             if (control == Control::pause) viewer_->goOn();
         }
@@ -489,6 +493,11 @@ void LiveRun::followViewer(ViewerRequest request, ViewerAnswer answer) {
     if (answer != ViewerAnswer::changeSpeed) return;
     time_.setSpeed(viewer_->speed(), realNow_());
     audio_->setSilent(!time_.atRealRate());
+}
+
+// A jump to a time of the demo, as the page's position bar asks.
+void LiveRun::followJumpIn(const FrontEndInput& input) {
+    if (input.jumpTo) throw Jump{viewer_->seekTarget(*input.jumpTo), viewer_->speedIndex(), viewer_->paused()};
 }
 
 void LiveRun::tellPosition(bool now) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -25,6 +26,7 @@ struct PageInbox {
     bool resumed = false;
     std::chrono::nanoseconds stoodStill{0};  // hidden for so long before `resumed`
     bool interrupted = false;  // the page starts another run: this one ends as Ctrl-C ends it
+    std::optional<std::chrono::nanoseconds> jumpTo;  // the position bar's, the latest only
     PageKeysFor keysFor = PageKeysFor::player;
 };
 
@@ -67,6 +69,7 @@ EM_JS(void, page_draw, (const std::uint8_t* rgba, int width, int height, int x, 
 EM_JS(void, page_show_status, (const char* text), { Module.nova.showStatus(UTF8ToString(text)); });
 EM_JS(void, page_screen_shown, (const char* hash), { Module.nova.screenShown(UTF8ToString(hash)); });
 EM_JS(void, page_screen_closed, (const char* hash), { Module.nova.screenClosed(UTF8ToString(hash)); });
+EM_JS(void, page_jump_taken, (), { Module.nova.jumpTaken(); });
 // clang-format on
 
 std::string hashText(std::uint64_t hash) {
@@ -123,6 +126,9 @@ FrontEndInput PageFrontEnd::readInput() {
     input.resumed = std::exchange(inbox().resumed, false);
     input.stoodStill = std::exchange(inbox().stoodStill, std::chrono::nanoseconds{0});
     if (inbox().interrupted) input.interruptSignal = SIGINT;
+    // From here the position told is the jump's: the bar stops showing the time asked for.
+    input.jumpTo = std::exchange(inbox().jumpTo, std::nullopt);
+    if (input.jumpTo) page_jump_taken();
     return input;
 }
 
@@ -133,7 +139,7 @@ void PageFrontEnd::waitUntil(const Console& console, std::optional<std::chrono::
         lookAtPad();
         const PageInbox& waiting = inbox();
         if (!waiting.presses.empty() || !waiting.controls.empty() || !waiting.padPresses.empty() || waiting.resumed ||
-            waiting.interrupted) {
+            waiting.interrupted || waiting.jumpTo) {
             return;
         }
         const auto now = monotonicNow();
@@ -203,6 +209,15 @@ EMSCRIPTEN_KEEPALIVE void nova_page_visibility(int hidden) {
 
 // A pad connected or disconnected: the game looks at once.
 EMSCRIPTEN_KEEPALIVE void nova_page_pad_changed() { nova::page_wake(); }
+
+// The watcher dragged the position bar to `ms` milliseconds of the demo at 1x (what is no
+// time at all counts as the start; a time past any demo's end, as the end).
+EMSCRIPTEN_KEEPALIVE void nova_page_jump(double ms) {
+    constexpr double kLongestMs = 1e12;  // about 30 years: nanoseconds hold it with room to spare
+    const double time = std::isfinite(ms) ? std::clamp(ms, 0.0, kLongestMs) : 0.0;
+    nova::inbox().jumpTo = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double, std::milli>(time));
+    nova::page_wake();
+}
 
 EMSCRIPTEN_KEEPALIVE void nova_page_interrupt() {
     nova::inbox().interrupted = true;

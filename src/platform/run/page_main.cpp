@@ -31,6 +31,11 @@ namespace {
 // clang-format off
 EM_JS(void, page_failed, (const char* problem), { Module.nova.failed(UTF8ToString(problem)); });
 EM_JS(void, page_ended, (int status), { Module.nova.ended(status); });
+// The position bar's scale: the demo's length and where its waits for the player begin,
+// in milliseconds at 1x.
+EM_JS(void, page_timeline, (double lengthMs, const double* waitsMs, int waitCount), {
+    Module.nova.timeline(lengthMs, Array.from(HEAPF64.subarray(waitsMs >> 3, (waitsMs >> 3) + waitCount)));
+});
 EM_JS(void, page_menu_changed, (int mute, int volumePercent, int pacePercent), {
     Module.nova.menuChanged(mute !== 0, volumePercent, pacePercent);
 });
@@ -45,6 +50,14 @@ struct PageSettings {
 PageSettings& pageSettings() {
     static PageSettings settings;
     return settings;
+}
+
+double millisecondsOf(std::chrono::nanoseconds span) { return std::chrono::duration<double, std::milli>(span).count(); }
+
+void showTimeline(const nova::ReplayTimeline& timeline) {
+    std::vector<double> waits;
+    for (const auto wait : timeline.waitTimes) waits.push_back(millisecondsOf(wait));
+    page_timeline(millisecondsOf(timeline.length), waits.data(), static_cast<int>(waits.size()));
 }
 
 int fail(const std::string& problem) {
@@ -79,6 +92,7 @@ int main(int argc, char** argv) {
     options.menuChanged = [](const nova::MenuChoices& choices) {
         page_menu_changed(choices.mute ? 1 : 0, choices.volumePercent, choices.pacePercent);
     };
+    options.timelineKnown = showTimeline;
     const int status = nova::runLive(page, options);
     page_ended(status);
     return status;
