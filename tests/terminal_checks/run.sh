@@ -705,7 +705,8 @@ check_pause_menu() {
     open_window "$name" 80 25
     start_game "$name" "$binary" --record "$demo" --mute
     within 10 shows "$name" "SETUP : ENTER SPEED" && "${tmux[@]}" send-keys -t "$name" 1
-    if within 5 shows "$name" "SPACE LIFE:" && "${tmux[@]}" send-keys -t "$name" Up Left && within 3 ship_at "$name" 17 22; then
+    if within 5 shows "$name" "SPACE LIFE:" && "${tmux[@]}" send-keys -t "$name" Up && within 5 ship_at "$name" 17 23 &&
+        "${tmux[@]}" send-keys -t "$name" Left && within 5 ship_at "$name" 17 22; then
         pass "the arrow keys steer the ship in the meteor field"
     else
         fail "the arrow keys steer the ship" "$(screen_of "$name" | sed -n 17,18p | tr '\n' '|')"
