@@ -27,6 +27,13 @@ constexpr int kFrameColour = 15, kBoxColour = 1, kTitleColour = 14, kTextColour 
 
 constexpr int kFirstPace = kMenuPaces.front(), kLastPace = kMenuPaces.back();
 
+constexpr std::string_view kTopLeft = "╔"_cp;
+constexpr std::string_view kTopRight = "╗"_cp;
+constexpr std::string_view kBottomLeft = "╚"_cp;
+constexpr std::string_view kBottomRight = "╝"_cp;
+constexpr std::string_view kAcross = "═"_cp;
+constexpr std::string_view kDown = "║"_cp;
+
 // The next pace of the menu's steps from `pace` (which may lie between two of them).
 int steppedPace(int pace, int direction) {
     if (direction > 0) {
@@ -51,19 +58,20 @@ void put(Console& console, int row, int column, int foreground, int background, 
 
 // One row inside the frame, its text starting two columns in.
 void boxRow(Console& console, int row, int foreground, const std::string& text) {
-    put(console, row, kLeft, kFrameColour, kBoxColour, std::string("║"_cp));
+    put(console, row, kLeft, kFrameColour, kBoxColour, std::string(kDown));
     put(console, row, kLeft + 1, foreground, kBoxColour, padded("  " + text, kInnerWidth));
-    put(console, row, kRight, kFrameColour, kBoxColour, std::string("║"_cp));
+    put(console, row, kRight, kFrameColour, kBoxColour, std::string(kDown));
 }
 
 void frame(Console& console) {
-    std::string top("╔"_cp), bottom("╚"_cp);
+    std::string top(kTopLeft);
+    std::string bottom(kBottomLeft);
     for (int column = kLeft + 1; column < kRight; ++column) {
-        top += "═"_cp;
-        bottom += "═"_cp;
+        top += kAcross;
+        bottom += kAcross;
     }
-    top += "╗"_cp;
-    bottom += "╝"_cp;
+    top += kTopRight;
+    bottom += kBottomRight;
     put(console, kTop, kLeft, kFrameColour, kBoxColour, top);
     put(console, kBottom, kLeft, kFrameColour, kBoxColour, bottom);
     const std::string title = " PAUSED ";
