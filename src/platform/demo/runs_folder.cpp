@@ -21,6 +21,7 @@
 #include "platform/demo/headless.h"
 #include "platform/demo/printable.h"
 #include "platform/demo/replay_controls.h"
+#include "platform/demo/base_folder.h"
 
 namespace nova {
 
@@ -140,11 +141,8 @@ std::optional<Progress> progressAt(Phase phase, const GameState& game) {
 }  // namespace
 
 std::variant<fs::path, std::string> runsFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && fs::path(data).is_absolute()) return fs::path(data) / "nova-gate" / "runs";
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') return std::string("no runs folder: neither XDG_DATA_HOME nor HOME is set");
-    return fs::path(home) / ".local" / "share" / "nova-gate" / "runs";
+    if (const auto data = baseFolder("XDG_DATA_HOME", ".local/share")) return *data / "nova-gate" / "runs";
+    return std::string("no runs folder: neither XDG_DATA_HOME nor HOME is set");
 }
 
 std::string runFileName(std::chrono::system_clock::time_point start, int sameSecond) {

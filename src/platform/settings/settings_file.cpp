@@ -14,6 +14,7 @@
 
 #include "platform/demo/pending_file.h"
 #include "platform/demo/printable.h"
+#include "platform/demo/base_folder.h"
 
 namespace nova {
 
@@ -160,11 +161,8 @@ void setChangedKeys(toml::table& table, const Settings& before, const Settings& 
 }  // namespace
 
 std::variant<fs::path, std::string> settingsFile() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && fs::path(config).is_absolute()) return fs::path(config) / "nova-gate" / "settings.toml";
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') return std::string("no settings file: neither XDG_CONFIG_HOME nor HOME is set");
-    return fs::path(home) / ".config" / "nova-gate" / "settings.toml";
+    if (const auto config = baseFolder("XDG_CONFIG_HOME", ".config")) return *config / "nova-gate" / "settings.toml";
+    return std::string("no settings file: neither XDG_CONFIG_HOME nor HOME is set");
 }
 
 LoadedSettings loadSettings(const fs::path& file) {
