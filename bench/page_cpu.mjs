@@ -68,6 +68,8 @@ function spentByKind(before, after, wall) {
 // The browser's time while a page is shown for `wall` seconds.
 async function costOf(page, url, wall) {
   await page.goto('about:blank'); // else a new #fragment would keep the page as it is
+  // The last page's renderer is gone by then, so its time is not counted as its parent's.
+  await new Promise((resolve) => setTimeout(resolve, 2000));
   await page.goto(url);
   const before = treeSeconds(root);
   await new Promise((resolve) => setTimeout(resolve, wall * 1000));
