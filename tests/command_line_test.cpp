@@ -361,6 +361,13 @@ TEST_F(BinaryTest, ScreenshotOfTheTitleIsTheCommittedPicture) {
     EXPECT_EQ(std::get<RgbaImage>(made).width, 720);
     EXPECT_EQ(std::get<RgbaImage>(made).height, 400);
     EXPECT_TRUE(std::get<RgbaImage>(made) == std::get<RgbaImage>(committed));
+    // Written with its 16 colours as a palette, 4 bits a pixel: a fraction of the RGBA
+    // picture's bytes to compress. The header's bit depth and colour type (3: palette).
+    constexpr std::size_t kBitDepthAt = 24, kColourTypeAt = 25;
+    const std::string bytes = readFile(shot);
+    ASSERT_GT(bytes.size(), kColourTypeAt);
+    EXPECT_EQ(bytes[kBitDepthAt], 4);
+    EXPECT_EQ(bytes[kColourTypeAt], 3);
 }
 
 TEST_F(BinaryTest, ScreenshotProblemsLeaveNoFile) {

@@ -2,9 +2,10 @@
 # The shared objects that runs without a terminal really load, as the dynamic loader
 # reports them (LD_DEBUG=files): a headless, traced replay loads libc and libm alone (no
 # C++ runtime either: the program carries its own); a cast export loads no module and no
-# device, picture or sound-file library; a WAV export, a screenshot and a share link load
-# the file writers' module and still no device library; a video export loads the video
-# writer's module and neither of the others (Debian's FFmpeg brings X's client libraries,
+# device, picture or sound-file library; a screenshot and a share link load the PNG
+# module and neither libsndfile nor its codecs; a WAV export loads the WAV module and no
+# picture library; none of those loads a device library; a video export loads the video
+# writer's module and none of the others (Debian's FFmpeg brings X's client libraries,
 # which never reach for a display). A build that shares the C++ runtime (the
 # sanitizers') says so with --shared-runtime: its headless run loads that runtime too.
 #
@@ -23,7 +24,9 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 
 devices='SDL|ncurses|tinfo|X11|xcb|wayland|pulse|asound|nova-gate-live'
-files='png|libz\.so|sndfile|FLAC|vorbis|opus|mpg123|mp3lame|nova-gate-files'
+pictures='png|libz\.so|nova-gate-png'
+sound_files='sndfile|FLAC|vorbis|opus|ogg|mpg123|mp3lame|nova-gate-wav'
+files="$pictures|$sound_files"
 
 # The objects loaded by a run (one line each), or nothing when the loader said nothing.
 loaded() {
@@ -51,11 +54,12 @@ else
         --replay "$demo" --headless --trace
 fi
 check "a cast export loads no module" "$devices|$files" 'libc' --replay "$demo" --export-cast "$work/run.cast"
-check "a WAV export loads the file writers and no device" "$devices|nova-gate-video" 'nova-gate-files' \
+check "a WAV export loads the WAV module alone" "$devices|$pictures|nova-gate-video" 'nova-gate-wav' \
     --replay "$demo" --export-wav "$work/run.wav"
-check "a screenshot loads the file writers and no device" "$devices|nova-gate-video" 'nova-gate-files' \
+check "a screenshot loads the PNG module alone, no libsndfile" "$devices|$sound_files|nova-gate-video" 'nova-gate-png' \
     --replay "$demo" --screenshot 1 "$work/shot.png"
-check "a share link loads the file writers and no device" "$devices" 'nova-gate-files' --share-link "$demo"
-check "a video export loads the video writer and no other module" 'SDL|ncurses|nova-gate-live|nova-gate-files' \
+check "a share link loads the PNG module alone, no libsndfile" "$devices|$sound_files|nova-gate-video" 'nova-gate-png' \
+    --share-link "$demo"
+check "a video export loads the video writer and no other module" 'SDL|ncurses|nova-gate-live|nova-gate-png|nova-gate-wav' \
     'nova-gate-video' --replay "$demo" --export-video "$work/run.webm"
 exit "$failed"

@@ -52,6 +52,25 @@ TEST_F(PngFileTest, APictureReadsBackAsWritten) {
     EXPECT_EQ(entries(), std::vector<std::string>{"corners.png"});
 }
 
+// A picture of few colours is written with its palette and reads back as the same pixels.
+TEST_F(PngFileTest, APalettePictureReadsBackAsItsColours) {
+    const std::uint8_t palette[] = {0, 0, 0, 0xFF, 0x55, 0x55, 0x12, 0x34, 0x56};
+    const std::uint8_t indices[] = {0, 1, 2, 2, 1, 0, 1, 1, 1, 1, 2, 0, 0, 0, 0};
+    const std::string path = (dir / "few.png").string();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(writePalettePng(file, {5, 3, indices, palette, 3}), std::nullopt);
+    std::fclose(file);
+    RgbaImage expected(5, 3);
+    for (std::size_t i = 0; i < expected.pixels.size(); ++i) {
+        const std::uint8_t* colour = &palette[3 * indices[i]];
+        expected.pixels[i] = rgbaPixel(colour[0], colour[1], colour[2]);
+    }
+    const auto read = readPng(path);
+    ASSERT_TRUE(std::holds_alternative<RgbaImage>(read)) << std::get<std::string>(read);
+    EXPECT_EQ(std::get<RgbaImage>(read), expected);
+}
+
 TEST_F(PngFileTest, AnExistingFileIsReplacedWhole) {
     const std::string path = (dir / "shot.png").string();
     std::ofstream(path) << "an older, longer file that is not a picture at all";

@@ -131,6 +131,25 @@ TEST(VgaRendererTest, ACellDrawnAloneGivesTheWholeNewPicture) {
     EXPECT_EQ(picture, renderConsole(console, unifont(), BlinkPhase::glyphsShown));
 }
 
+// A screenshot's picture keeps each pixel's colour number: through the palette it is the
+// RGBA picture, every colour and both blink phases alike.
+TEST(VgaRendererTest, TheIndexedPictureIsTheRgbaOneThroughThePalette) {
+    Console console = screenWith(0xB1, kGrey, kBlue);
+    for (int colour = 0; colour < 16; ++colour) {
+        console.setForeground(colour + 16);  // blinking
+        console.setBackground(15 - colour);
+        console.locate(2 + colour, 3 * colour + 1);
+        console.printText("A\xDB");
+    }
+    for (const BlinkPhase phase : {BlinkPhase::glyphsShown, BlinkPhase::glyphsHidden}) {
+        const IndexedImage indexed = renderConsoleIndexed(console, unifont(), phase);
+        ASSERT_EQ(indexed.indices.size(), static_cast<std::size_t>(kScreenWidth * kScreenHeight));
+        RgbaImage throughPalette(indexed.width, indexed.height);
+        for (std::size_t i = 0; i < indexed.indices.size(); ++i) throughPalette.pixels[i] = rgbaPalette().at(indexed.indices[i]);
+        EXPECT_TRUE(throughPalette == renderConsole(console, unifont(), phase));
+    }
+}
+
 // A display that keeps what it drew draws again only the stretches that changed (the
 // blinking cells alone when the phase flips; nothing when nothing changed), and its
 // picture is always the whole new screen's.

@@ -76,12 +76,12 @@ class WavSinkTest : public exports::ExportTest {
 protected:
     // Replays the demo's text headless with the WAV sink; returns the trace.
     std::string exportWav(const std::string& demo, const fs::path& target, int volumePercent = kFullVolume) {
-        const auto writers = loadFileWriters(fs::path(NOVA_MODULE_DIR));
+        const auto writers = loadWavWriters(fs::path(NOVA_MODULE_DIR));
         if (const auto* problem = std::get_if<std::string>(&writers)) {
             ADD_FAILURE() << *problem;
             return {};
         }
-        auto opened = WavSink::open(target.string(), std::get<FileWriters>(writers), volumePercent);
+        auto opened = WavSink::open(target.string(), std::get<WavWriters>(writers), volumePercent);
         if (const auto* problem = std::get_if<std::string>(&opened)) {
             ADD_FAILURE() << *problem;
             return {};

@@ -45,10 +45,13 @@ for document in README.md replay-and-trace.md; do
 done
 check "example demos in share/doc/nova-gate/examples" eval \
     '"$prefix/bin/nova-gate" --replay "$prefix/share/doc/nova-gate/examples/game_full.demo" --headless'
-# The parts loaded at run time come from lib/nova-gate: the file writers for a WAV, the
-# devices for a live run (which, with no terminal and no display, says so).
+# The parts loaded at run time come from lib/nova-gate: the WAV writer for a WAV, the PNG
+# writer for a picture, the devices for a live run (which, with no terminal and no
+# display, says so).
 check "a WAV written from the prefix" eval \
     '"$prefix/bin/nova-gate" --replay "$prefix/share/doc/nova-gate/examples/title_to_stage.demo" --export-wav "$prefix/run.wav"'
+check "a screenshot written from the prefix" eval \
+    '"$prefix/bin/nova-gate" --replay "$prefix/share/doc/nova-gate/examples/title_to_stage.demo" --screenshot 1 "$prefix/shot.png"'
 live=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/nova-gate" --mute </dev/null 2>&1)
 check "a live run from the prefix finds its devices" test -n "$live" -a "${live/cannot load/}" = "$live"
 check "the desktop entry in share/applications" test -f "$prefix/share/applications/nova-gate.desktop"

@@ -52,7 +52,8 @@ listing=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
 installed=(
     /usr/games/nova-gate
     /usr/lib/nova-gate/nova-gate-live.so
-    /usr/lib/nova-gate/nova-gate-files.so
+    /usr/lib/nova-gate/nova-gate-png.so
+    /usr/lib/nova-gate/nova-gate-wav.so
     /usr/share/man/man6/nova-gate.6.gz
     /usr/share/applications/nova-gate.desktop
     /usr/share/icons/hicolor/192x192/apps/nova-gate.png
@@ -89,8 +90,10 @@ program=$root/usr/games/nova-gate
 examples=$root/usr/share/doc/nova-gate/examples
 check "usr/games/nova-gate --version says $upstream" eval '"$program" --version | grep -qF "$upstream"'
 check "an example replays headless" "$program" --replay "$examples/game_full.demo" --headless
-check "a WAV written through the files module" \
+check "a WAV written through the WAV module" \
     "$program" --replay "$examples/title_to_stage.demo" --export-wav "$work/run.wav"
+check "a screenshot written through the PNG module" \
+    "$program" --replay "$examples/title_to_stage.demo" --screenshot 1 "$work/shot.png"
 live=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --mute </dev/null 2>&1)
 check "a live run finds the live module" test -n "$live" -a "${live/cannot load/}" = "$live"
 

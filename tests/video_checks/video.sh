@@ -42,11 +42,13 @@ video_end() {  # file
         sort -t, -k1 -g | tail -n 1 | awk -F, '{ printf "%.6f\n", $1 + $2 }'
 }
 # The PSNR of the video's frame at `moment` (times as written: -copyts) against the
-# screenshot scaled 2x, both converted as the export converts (BT.709, video range).
+# screenshot scaled 2x, both converted as the export converts (BT.709, video range). The
+# screenshot's palette is spelled out as RGBA first: FFmpeg's scaler turns a palette's
+# colours to YUV by a matrix of its own, not the one asked for.
 psnr_at() {  # file moment
     ffmpeg -nostdin -v info -copyts -i "$1" -i "$work/shot.png" -lavfi \
         "[0:v]fps=60:start_time=0,trim=start=$2,setpts=PTS-STARTPTS[shown];
-         [1:v]scale=1440:800:flags=neighbor:out_color_matrix=bt709:out_range=tv,format=yuv420p[shot];
+         [1:v]format=rgba,scale=1440:800:flags=neighbor:out_color_matrix=bt709:out_range=tv,format=yuv420p[shot];
          [shown][shot]psnr" -frames:v 1 -f null - 2>&1 | sed -n 's/.*PSNR.* average:\([0-9.a-z]*\).*/\1/p' | tail -n 1
 }
 

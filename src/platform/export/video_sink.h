@@ -4,7 +4,7 @@
 // blinking at the PC's rate, and the run's time is that of the sound as heard
 // (watched_sound.h), which a watched replay shares. Each picture stands from the first
 // refresh of a 60 Hz display at or after its time, and a frame is written only when the
-// picture changes, so a still screen costs nothing. The file writers' module encodes it as
+// picture changes, so a still screen costs nothing. The video module encodes it as
 // WebM (VP9, Opus) or MP4 (H.264, AAC) (seam/module_seam.h); the file reaches its place
 // only whole (a PendingFile).
 #pragma once

@@ -16,12 +16,12 @@ namespace nova {
 // The open file, its encoder in the module and the first thing that went wrong.
 struct WavSink::File {
     std::string target;
-    FileWriters writers;
+    WavWriters writers;
     std::optional<PendingFile> pending;
     NovaWav* wav = nullptr;
     std::optional<std::string> problem;
 
-    File(std::string path, const FileWriters& fileWriters) : target(std::move(path)), writers(fileWriters) {}
+    File(std::string path, const WavWriters& wavWriters) : target(std::move(path)), writers(wavWriters) {}
     File(const File&) = delete;
     File& operator=(const File&) = delete;
     // A pending file never committed goes with its temporary.
@@ -34,7 +34,7 @@ struct WavSink::File {
     void closeWav() {
         if (wav == nullptr) return;
         char message[seam::kMessageSize] = "";
-        if (writers.wavClose(std::exchange(wav, nullptr), message, sizeof message) != nova_ok) fail(message);
+        if (writers.close(std::exchange(wav, nullptr), message, sizeof message) != nova_ok) fail(message);
     }
 
     void fail(const std::string& what) {
@@ -42,7 +42,7 @@ struct WavSink::File {
     }
 };
 
-std::variant<std::unique_ptr<WavSink>, std::string> WavSink::open(const std::string& path, const FileWriters& writers,
+std::variant<std::unique_ptr<WavSink>, std::string> WavSink::open(const std::string& path, const WavWriters& writers,
                                                                     int volumePercent) {
     auto file = std::make_unique<File>(path, writers);
     const auto cannot = [&](const std::string& why) { return "cannot write WAV file '" + printable(path) + "': " + why; };
@@ -51,7 +51,7 @@ std::variant<std::unique_ptr<WavSink>, std::string> WavSink::open(const std::str
     if (auto* problem = std::get_if<std::string>(&created)) return cannot(*problem);
     file->pending.emplace(std::get<PendingFile>(std::move(created)));
     char message[seam::kMessageSize] = "";
-    file->wav = writers.wavOpen(file->fd(), kSampleRate, message, sizeof message);
+    file->wav = writers.open(file->fd(), kSampleRate, message, sizeof message);
     if (file->wav == nullptr) return cannot(message);
     return std::unique_ptr<WavSink>(new WavSink(std::move(file), volumePercent));
 }
@@ -69,7 +69,7 @@ void WavSink::ended(HeadlessRig& /*rig*/) { sound_.end(); }
 void WavSink::write(std::span<const std::int16_t> block) {
     if (file_->problem) return;
     char message[seam::kMessageSize] = "";
-    if (file_->writers.wavWrite(file_->wav, block.data(), block.size(), message, sizeof message) != nova_ok)
+    if (file_->writers.write(file_->wav, block.data(), block.size(), message, sizeof message) != nova_ok)
         file_->fail(message);
 }
 

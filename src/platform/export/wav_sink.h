@@ -1,5 +1,5 @@
 // The WAV sink: the run's sound as a watched replay would sound (watched_sound.h), which
-// the file writers' module encodes as 16-bit mono (seam/module_seam.h).
+// the WAV module encodes as 16-bit mono (seam/module_seam.h).
 // The file reaches the target's place only whole (a PendingFile), so a failed run leaves
 // no half-written file there. A device (say /dev/null) is written in place, as it cannot
 // be renamed onto.
@@ -26,7 +26,7 @@ public:
 
     // Opens the target for writing through `writers`, or says in one line why it cannot be.
     // The sound is written at `volumePercent` (0-100) of the game's level, as it was heard.
-    static std::variant<std::unique_ptr<WavSink>, std::string> open(const std::string& path, const FileWriters& writers,
+    static std::variant<std::unique_ptr<WavSink>, std::string> open(const std::string& path, const WavWriters& writers,
                                                                     int volumePercent = kFullVolume);
     ~WavSink() override;  // removes the temporary file unless commit() put it in place
     WavSink(const WavSink&) = delete;

@@ -1,5 +1,5 @@
 // The screenshot sink: a replay's screen at one poll, drawn by the renderer and encoded as
-// a PNG by the file writers' module (seam/module_seam.h). Headless, so the picture is the
+// a paletted PNG by the PNG module (seam/module_seam.h). Headless, so the picture is the
 // same on every machine. The picture reaches its place only whole (a PendingFile).
 #pragma once
 
@@ -21,6 +21,6 @@ struct ScreenshotRequest {
 // Writes the picture `request` asks for; the one-line problem when it cannot (no font,
 // a poll the replay never reaches, a file that cannot be written). Blinking cells are
 // drawn with their glyph shown, so the picture has every text on it.
-std::optional<std::string> saveScreenshot(DemoScript script, const ScreenshotRequest& request, const FileWriters& writers);
+std::optional<std::string> saveScreenshot(DemoScript script, const ScreenshotRequest& request, const PngWriters& writers);
 
 }  // namespace nova

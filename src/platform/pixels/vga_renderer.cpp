@@ -17,19 +17,29 @@ PixelPalette paletteAsPixels() {
     return pixels;
 }
 
-void drawCell(const Cell& cell, const Cp437Font& font, BlinkPhase phase, const PixelPalette& palette,
-              std::uint32_t* topLeft, int stride) {
+// A pixel is whatever the palette holds: RGBA, a display's own format, or a colour's index.
+template <typename Pixel>
+void drawCell(const Cell& cell, const Cp437Font& font, BlinkPhase phase, const std::array<Pixel, 16>& palette,
+              Pixel* topLeft, int stride) {
     // Indexed by a pixel's bit: background, foreground.
-    const std::array<std::uint32_t, 2> colours = {palette[static_cast<std::size_t>(backgroundOf(cell.attribute))],
-                                                  palette[static_cast<std::size_t>(foregroundOf(cell.attribute))]};
+    const std::array<Pixel, 2> colours = {palette[static_cast<std::size_t>(backgroundOf(cell.attribute))],
+                                          palette[static_cast<std::size_t>(foregroundOf(cell.attribute))]};
     const bool hidden = blinks(cell.attribute) && phase == BlinkPhase::glyphsHidden;
     const auto& rows = font.rows[cell.glyph];
-    std::uint32_t* line = topLeft;
+    Pixel* line = topLeft;
     for (int y = 0; y < kGlyphHeight; ++y, line += stride) {
         const unsigned bits = hidden ? 0U : rows[static_cast<std::size_t>(y)];
         for (int x = 0; x < kGlyphWidth; ++x) line[x] = colours[(bits >> (kGlyphWidth - 1 - x)) & 1U];
     }
 }
+
+// Where the cell at `row` and `column` (from 1) starts in a screen's pixels.
+std::size_t topLeftOf(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * kGlyphHeight * kScreenWidth + (column - 1) * kGlyphWidth);
+}
+
+// Each colour's own number, for a picture that keeps indices into kVgaPalette.
+constexpr std::array<std::uint8_t, 16> kColourIndices = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 }  // namespace
 
@@ -51,8 +61,7 @@ const PixelPalette& rgbaPalette() {
 
 void renderCell(const Cell& cell, int row, int column, const Cp437Font& font, BlinkPhase phase,
                 const PixelPalette& palette, std::span<std::uint32_t> screenPixels) {
-    const auto topLeft = static_cast<std::size_t>((row - 1) * kGlyphHeight * kScreenWidth + (column - 1) * kGlyphWidth);
-    drawCell(cell, font, phase, palette, &screenPixels[topLeft], kScreenWidth);
+    drawCell(cell, font, phase, palette, &screenPixels[topLeftOf(row, column)], kScreenWidth);
 }
 
 void renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase, RgbaImage& image) {
@@ -93,6 +102,15 @@ void ShownCells::drawChanges(const Console& console, const Cp437Font& font, Blin
 RgbaImage renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase) {
     RgbaImage image;
     renderConsole(console, font, phase, image);
+    return image;
+}
+
+IndexedImage renderConsoleIndexed(const Console& console, const Cp437Font& font, BlinkPhase phase) {
+    IndexedImage image{kScreenWidth, kScreenHeight, std::vector<std::uint8_t>(kScreenWidth * kScreenHeight)};
+    for (int row = 1; row <= Console::kRows; ++row)
+        for (int column = 1; column <= Console::kColumns; ++column)
+            drawCell(console.cell(row, column), font, phase, kColourIndices, &image.indices[topLeftOf(row, column)],
+                     kScreenWidth);
     return image;
 }
 

@@ -51,6 +51,15 @@ void renderConsole(const Console& console, const Cp437Font& font, BlinkPhase pha
 
 RgbaImage renderConsole(const Console& console, const Cp437Font& font, BlinkPhase phase);
 
+// The console as indices into kVgaPalette, one byte a pixel: a quarter of the RGBA
+// image's memory, and what a PNG of 16 colours holds (a screenshot).
+struct IndexedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> indices;
+};
+IndexedImage renderConsoleIndexed(const Console& console, const Cp437Font& font, BlinkPhase phase);
+
 // The 16 colours as pixels of an image: RGBA for an RgbaImage, or a display's own format.
 using PixelPalette = std::array<std::uint32_t, 16>;
 const PixelPalette& rgbaPalette();

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <array>
 #include <cstring>
 
 #include "platform/demo/printable.h"
@@ -78,44 +79,56 @@ std::variant<LoadedModule, std::string> loadModule(const std::vector<std::filesy
     return problems;
 }
 
-std::variant<LivePlayer, std::string> loadLivePlayer(const std::optional<std::filesystem::path>& folder) {
-    const std::string cannot = "cannot load the terminal and sound part of the game: ";
-    const auto loaded = loadModule(modulePlaces(folder, "nova-gate-live.so"));
+namespace {
+
+// The module `fileName` from the program's folder, with its entry points found by `find`
+// (which fills them in and answers each one's problem), or why not, after `cannot`.
+template <typename Entries, typename Find>
+std::variant<Entries, std::string> loadEntries(const std::optional<std::filesystem::path>& folder, const char* fileName,
+                                               const std::string& cannot, Find find) {
+    const auto loaded = loadModule(modulePlaces(folder, fileName));
     if (const auto* problem = std::get_if<std::string>(&loaded)) return cannot + *problem;
-    LivePlayer player;
-    if (const auto problem = findEntry(std::get<LoadedModule>(loaded), "nova_play_live", player.play)) return cannot + *problem;
-    return player;
+    Entries entries;
+    for (const auto& problem : find(std::get<LoadedModule>(loaded), entries))
+        if (problem) return cannot + *problem;
+    return entries;
 }
 
-std::variant<FileWriters, std::string> loadFileWriters(const std::optional<std::filesystem::path>& folder) {
-    const std::string cannot = "cannot load the part of the game that writes pictures and sound files: ";
-    const auto loaded = loadModule(modulePlaces(folder, "nova-gate-files.so"));
-    if (const auto* problem = std::get_if<std::string>(&loaded)) return cannot + *problem;
-    const auto& module = std::get<LoadedModule>(loaded);
-    FileWriters writers;
-    for (const auto& problem : {findEntry(module, "nova_write_png", writers.writePng),
-                                findEntry(module, "nova_wav_open", writers.wavOpen),
-                                findEntry(module, "nova_wav_write", writers.wavWrite),
-                                findEntry(module, "nova_wav_close", writers.wavClose),
-                                findEntry(module, "nova_compress_zlib", writers.compressZlib)}) {
-        if (problem) return cannot + *problem;
-    }
-    return writers;
+}  // namespace
+
+std::variant<LivePlayer, std::string> loadLivePlayer(const std::optional<std::filesystem::path>& folder) {
+    return loadEntries<LivePlayer>(folder, "nova-gate-live.so", "cannot load the terminal and sound part of the game: ",
+                                   [](const LoadedModule& module, LivePlayer& player) {
+                                       return std::array{findEntry(module, "nova_play_live", player.play)};
+                                   });
+}
+
+std::variant<PngWriters, std::string> loadPngWriters(const std::optional<std::filesystem::path>& folder) {
+    return loadEntries<PngWriters>(folder, "nova-gate-png.so",
+                                   "cannot load the part of the game that writes pictures and compresses demos: ",
+                                   [](const LoadedModule& module, PngWriters& writers) {
+                                       return std::array{findEntry(module, "nova_write_png", writers.writePng),
+                                                         findEntry(module, "nova_compress_zlib", writers.compressZlib)};
+                                   });
+}
+
+std::variant<WavWriters, std::string> loadWavWriters(const std::optional<std::filesystem::path>& folder) {
+    return loadEntries<WavWriters>(folder, "nova-gate-wav.so", "cannot load the part of the game that writes sound files: ",
+                                   [](const LoadedModule& module, WavWriters& writers) {
+                                       return std::array{findEntry(module, "nova_wav_open", writers.open),
+                                                         findEntry(module, "nova_wav_write", writers.write),
+                                                         findEntry(module, "nova_wav_close", writers.close)};
+                                   });
 }
 
 std::variant<VideoWriters, std::string> loadVideoWriters(const std::optional<std::filesystem::path>& folder) {
-    const std::string cannot = "cannot load the part of the game that writes videos: ";
-    const auto loaded = loadModule(modulePlaces(folder, "nova-gate-video.so"));
-    if (const auto* problem = std::get_if<std::string>(&loaded)) return cannot + *problem;
-    const auto& module = std::get<LoadedModule>(loaded);
-    VideoWriters writers;
-    for (const auto& problem : {findEntry(module, "nova_video_open", writers.open),
-                                findEntry(module, "nova_video_picture", writers.picture),
-                                findEntry(module, "nova_video_sound", writers.sound),
-                                findEntry(module, "nova_video_close", writers.close)}) {
-        if (problem) return cannot + *problem;
-    }
-    return writers;
+    return loadEntries<VideoWriters>(folder, "nova-gate-video.so", "cannot load the part of the game that writes videos: ",
+                                     [](const LoadedModule& module, VideoWriters& writers) {
+                                         return std::array{findEntry(module, "nova_video_open", writers.open),
+                                                           findEntry(module, "nova_video_picture", writers.picture),
+                                                           findEntry(module, "nova_video_sound", writers.sound),
+                                                           findEntry(module, "nova_video_close", writers.close)};
+                                     });
 }
 
 }  // namespace nova

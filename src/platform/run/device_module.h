@@ -2,8 +2,10 @@
 // of their own, loaded only when a run needs them, so a headless run starts without them:
 // - the devices: the terminal, the sound card and the window, with ncurses, SDL2 and all
 //   SDL brings, for a live run;
-// - the file writers: PNG pictures through libpng and WAV sound through libsndfile (with
-//   the codecs it brings), for a screenshot or a WAV export, and zlib for a share link;
+// - the PNG writer: pictures through libpng, for a screenshot, and the zlib it brings,
+//   for a share link;
+// - the WAV writer: sound through libsndfile (with the codecs it brings, which a picture
+//   never needs), for a WAV export;
 // - the video writer: FFmpeg's libraries with the many codecs and the X client libraries
 //   Debian's build of them brings, for a video export alone.
 // Only plain data crosses (module_seam.h), and a module is called only once its stamp
@@ -44,7 +46,8 @@ std::variant<LoadedModule, std::string> loadModule(const std::vector<std::filesy
 
 // Each loads its module from the places of the program's folder; why not, when it cannot.
 std::variant<LivePlayer, std::string> loadLivePlayer(const std::optional<std::filesystem::path>& folder = programFolder());
-std::variant<FileWriters, std::string> loadFileWriters(const std::optional<std::filesystem::path>& folder = programFolder());
+std::variant<PngWriters, std::string> loadPngWriters(const std::optional<std::filesystem::path>& folder = programFolder());
+std::variant<WavWriters, std::string> loadWavWriters(const std::optional<std::filesystem::path>& folder = programFolder());
 std::variant<VideoWriters, std::string> loadVideoWriters(const std::optional<std::filesystem::path>& folder = programFolder());
 
 }  // namespace nova

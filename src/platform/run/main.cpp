@@ -52,9 +52,9 @@ std::variant<std::vector<std::unique_ptr<nova::FileSink>>, std::string> openFile
     std::vector<std::unique_ptr<nova::FileSink>> sinks;
     const int volume = line.volumePercent.value_or(nova::kFullVolume);
     if (line.exportWav) {
-        const auto writers = nova::loadFileWriters();
+        const auto writers = nova::loadWavWriters();
         if (const auto* problem = std::get_if<std::string>(&writers)) return *problem;
-        auto opened = nova::WavSink::open(*line.exportWav, std::get<nova::FileWriters>(writers), volume);
+        auto opened = nova::WavSink::open(*line.exportWav, std::get<nova::WavWriters>(writers), volume);
         if (auto* problem = std::get_if<std::string>(&opened)) return std::move(*problem);
         sinks.push_back(std::get<std::unique_ptr<nova::WavSink>>(std::move(opened)));
     }
@@ -94,11 +94,11 @@ int runHeadless(nova::DemoScript script, const nova::CommandLine& line) {
     return finish(out, reason == nova::EndReason::error ? nova::kLimitBrokenStatus : nova::kPlayedStatus);
 }
 
-// The screen at one poll as a picture, through the file writers' module.
+// The screen at one poll as a picture, through the PNG module.
 int saveScreenshot(nova::DemoScript script, const nova::ScreenshotRequest& request) {
-    const auto writers = nova::loadFileWriters();
+    const auto writers = nova::loadPngWriters();
     if (const auto* problem = std::get_if<std::string>(&writers)) return fail(*problem);
-    if (const auto problem = nova::saveScreenshot(std::move(script), request, std::get<nova::FileWriters>(writers)))
+    if (const auto problem = nova::saveScreenshot(std::move(script), request, std::get<nova::PngWriters>(writers)))
         return fail(*problem);
     return nova::kPlayedStatus;
 }
@@ -140,14 +140,14 @@ struct Problem {
     std::string text;
 };
 
-// `text` compressed in the zlib format through the file writers' module, or the problem.
+// `text` compressed in the zlib format through the PNG module, or the problem.
 std::variant<std::string, Problem> compressed(std::string_view text) {
-    const auto writers = nova::loadFileWriters();
+    const auto writers = nova::loadPngWriters();
     if (const auto* problem = std::get_if<std::string>(&writers)) return Problem{*problem};
     std::string packed(nova::zlibRoom(text.size()), '\0');
     std::size_t length = packed.size();
     char message[nova::seam::kMessageSize] = "";
-    if (std::get<nova::FileWriters>(writers).compressZlib(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+    if (std::get<nova::PngWriters>(writers).compressZlib(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                                                           reinterpret_cast<unsigned char*>(packed.data()), &length,
                                                           message, sizeof message) != nova_ok)
         return Problem{std::string("cannot compress the demo: ") + message};

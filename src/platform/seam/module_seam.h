@@ -19,7 +19,7 @@
 
 // Raised by hand whenever an entry point's name, arguments or meaning changes, so that
 // a module of another build is refused before anything of it is called.
-#define NOVA_SEAM_LAYOUT "4"
+#define NOVA_SEAM_LAYOUT "5"
 #define NOVA_MODULE_STAMP "nova-gate module " NOVA_VERSION " layout " NOVA_SEAM_LAYOUT
 
 // A module offers the program these names and nothing else (module_exports.map).
@@ -35,22 +35,25 @@ enum NovaStatus : int { nova_ok = 0, nova_failed = 2 };
 // run. The run's exit status; a problem that ends it is written into `message`.
 int nova_play_live(int argc, const char* const* argv, char* message, std::size_t messageSize);
 
-// The file writers' module: an RGBA picture (four bytes a pixel, row by row) encoded as
-// PNG into the open file `fd`.
-int nova_write_png(int fd, int width, int height, const std::uint32_t* pixels, char* message, std::size_t messageSize);
+// The PNG module (libpng and the zlib it brings): a picture of `width` x `height` pixels,
+// each one byte (row by row) that indexes `palette` (`colours` entries of red, green and
+// blue bytes), encoded as a paletted PNG into the open file `fd`.
+int nova_write_png(int fd, int width, int height, const std::uint8_t* indices, const std::uint8_t* palette,
+                   int colours, char* message, std::size_t messageSize);
 
-// 16-bit mono samples as a WAV file into the open file `fd`: opened, written in blocks,
-// closed (the header completed). A closed or failed WAV is gone; close it all the same.
+// `size` bytes compressed in the zlib format at the best compression into `out`, which
+// holds `*outSize` bytes (zlibRoom(size) is always enough); `*outSize` becomes the
+// compressed length. In the PNG module, as zlib comes with libpng.
+int nova_compress_zlib(const unsigned char* data, std::size_t size, unsigned char* out, std::size_t* outSize,
+                       char* message, std::size_t messageSize);
+
+// The WAV module (libsndfile, with the codecs it brings): 16-bit mono samples as a WAV
+// file into the open file `fd`: opened, written in blocks, closed (the header completed).
+// A closed or failed WAV is gone; close it all the same.
 struct NovaWav;
 NovaWav* nova_wav_open(int fd, int sampleRate, char* message, std::size_t messageSize);
 int nova_wav_write(NovaWav* wav, const std::int16_t* samples, std::size_t count, char* message, std::size_t messageSize);
 int nova_wav_close(NovaWav* wav, char* message, std::size_t messageSize);
-
-// `size` bytes compressed in the zlib format at the best compression into `out`, which
-// holds `*outSize` bytes (zlibRoom(size) is always enough); `*outSize` becomes the
-// compressed length.
-int nova_compress_zlib(const unsigned char* data, std::size_t size, unsigned char* out, std::size_t* outSize,
-                       char* message, std::size_t messageSize);
 
 // The video module: a video with 16-bit mono sound into the open file `fd`: WebM (VP9 and
 // Opus) when `container` is "webm", MP4 (H.264 and AAC) when it is "mp4". Pictures of
@@ -74,13 +77,17 @@ namespace nova {
 // A module's answer is the program's exit status, spelled in C for the seam.
 static_assert(nova_ok == kPlayedStatus && nova_failed == kProblemStatus);
 
-// The file writers' module's entry points, as the program found them (run/device_module.h).
-struct FileWriters {
+// The PNG module's entry points, as the program found them (run/device_module.h).
+struct PngWriters {
     decltype(&nova_write_png) writePng = nullptr;
-    decltype(&nova_wav_open) wavOpen = nullptr;
-    decltype(&nova_wav_write) wavWrite = nullptr;
-    decltype(&nova_wav_close) wavClose = nullptr;
     decltype(&nova_compress_zlib) compressZlib = nullptr;
+};
+
+// The WAV module's entry points, as the program found them.
+struct WavWriters {
+    decltype(&nova_wav_open) open = nullptr;
+    decltype(&nova_wav_write) write = nullptr;
+    decltype(&nova_wav_close) close = nullptr;
 };
 
 // The video module's entry points, as the program found them.
