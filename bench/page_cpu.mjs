@@ -1,6 +1,7 @@
 // The page's processor time for a demo watched to its end: headless Chromium on
 // ?mute&demo=..., every process of it counted (the browser, its renderer, its GPU and
-// utility processes), from the blank tab to the end of the demo. Then the same browser's
+// utility processes), from a blank tab to the end of the demo: the page's loading (its
+// download, compiling its WebAssembly, its offline copy) is counted. Then the same browser's
 // floor: a page without the game that changes one cell's pixels of a canvas as many times
 // a second as the page painted, for as long.
 //   node bench/page_cpu.mjs PAGE_DIR DEMO
@@ -103,6 +104,12 @@ await page.evaluateOnNewDocument(() => {
     return put.call(this, image, x, y, ...dirty);
   };
 });
+// A browser's first visit anywhere starts its network service and caches, which a
+// player's browser has long done: a still page of the same server is visited first.
+await page.goto(`${server.origin}/floor/index.html#0`);
+await new Promise((resolve) => setTimeout(resolve, 2000));
+await page.goto('about:blank');
+await new Promise((resolve) => setTimeout(resolve, 2000));
 const before = treeSeconds(root);
 const started = performance.now();
 await page.goto(`${server.origin}/index.html?mute&demo=/demos/${path.basename(demo)}`);
