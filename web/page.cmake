@@ -30,9 +30,9 @@ target_link_options(nova-page PRIVATE
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[callMain,FS,stringToUTF8,lengthBytesUTF8,UTF8ToString]
   -sFORCE_FILESYSTEM
-  # A smaller download: the link optimizes for size (the code is compiled for speed, since
-  # Asyncify's copies of the less inlined code at -Oz came out larger), and the small
-  # allocator does, as the game allocates little once running.
+  # A smaller download: the link optimizes for size (the code is compiled at -O2, since
+  # Asyncify's copies of the less inlined code at -Os and -Oz came out larger), and the
+  # small allocator does, as the game allocates little once running.
   -Oz
   -sMALLOC=emmalloc
   # The script hands the module its hooks, print and printErr only, and every browser that
@@ -43,11 +43,11 @@ target_link_options(nova-page PRIVATE
 # Asyncify instruments every function that might be beneath a sleep when it unwinds; since
 # any virtual call or call that may throw might lead to one, it takes in most of the
 # program. These never are, so they are left as they are (a smaller download): the C and
-# C++ libraries' own work, reading and writing demos and the command line (no wait in
-# them), drawing on the canvas and reading the pad, and the functions the page's script
-# calls, which it calls while the game sleeps. A function listed here that does reach a
-# sleep breaks the page, so list only what cannot: names as the WebAssembly names them,
-# `*` any text, brackets balanced.
+# C++ libraries' own work, reading and writing demos, the command line and setting a run
+# up (no wait in them), drawing on the canvas and reading the pad, and the functions the
+# page's script calls, which it calls while the game sleeps. A function listed here that
+# does reach a sleep breaks the page, so list only what cannot: names as the WebAssembly
+# names them, `*` any text, brackets balanced.
 set(NOVA_PAGE_NEVER_ASLEEP
   # the libraries
   "operator new*" "__cxxabiv1::*" "__dynamic_cast" "std::terminate*" "std::logic_error*"
@@ -61,7 +61,7 @@ set(NOVA_PAGE_NEVER_ASLEEP
   "nova::DemoWriter::*" "nova::Recording::*" "nova::(anonymous namespace)::lastNameOfLinks*"
   "nova::replayTimeline*" "nova::howFarItGot*" "nova::HeadlessRig::*" "nova::speedText*"
   "nova::printable*" "nova::parseCommandLine*" "nova::(anonymous namespace)::numberValue*"
-  "nova::liveOptionsFor*"
+  "nova::liveOptionsFor*" "nova::(anonymous namespace)::LiveRun::LiveRun*"
   # the canvas and the pad
   "nova::ShownCells::*" "nova::PageFrontEnd::draw*" "nova::PadReader::*" "nova::addPadPresses*"
   "nova::padCard*" "nova::padKeys*"
