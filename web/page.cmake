@@ -44,10 +44,10 @@ target_link_options(nova-page PRIVATE
 # any virtual call or call that may throw might lead to one, it takes in most of the
 # program. These never are, so they are left as they are (a smaller download): the C and
 # C++ libraries' own work, reading and writing demos, the command line and setting a run
-# up (no wait in them), drawing on the canvas and reading the pad, and the functions the
-# page's script calls, which it calls while the game sleeps. A function listed here that
-# does reach a sleep breaks the page, so list only what cannot: names as the WebAssembly
-# names them, `*` any text, brackets balanced.
+# up (no wait in them), drawing on the canvas and the pause menu and reading the pad, and
+# the functions the page's script calls, which it calls while the game sleeps. A function
+# listed here that does reach a sleep breaks the page, so list only what cannot: names as
+# the WebAssembly names them, `*` any text, brackets balanced.
 set(NOVA_PAGE_NEVER_ASLEEP
   # the libraries
   "operator new*" "__cxxabiv1::*" "__dynamic_cast" "std::terminate*" "std::logic_error*"
@@ -62,9 +62,9 @@ set(NOVA_PAGE_NEVER_ASLEEP
   "nova::replayTimeline*" "nova::howFarItGot*" "nova::HeadlessRig::*" "nova::speedText*"
   "nova::printable*" "nova::parseCommandLine*" "nova::(anonymous namespace)::numberValue*"
   "nova::liveOptionsFor*" "nova::(anonymous namespace)::LiveRun::LiveRun*"
-  # the canvas and the pad
-  "nova::ShownCells::*" "nova::PageFrontEnd::draw*" "nova::PadReader::*" "nova::addPadPresses*"
-  "nova::padCard*" "nova::padKeys*"
+  # the canvas, the pause menu (drawn over a copy of the screen that nothing watches), the pad
+  "nova::ShownCells::*" "nova::PageFrontEnd::draw*" "nova::PauseMenu::*" "nova::PadReader::*"
+  "nova::addPadPresses*" "nova::padCard*" "nova::padKeys*"
   # called by the page's script
   "nova_page_*")
 list(JOIN NOVA_PAGE_NEVER_ASLEEP "\n" never_asleep)
