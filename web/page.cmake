@@ -72,6 +72,12 @@ set(never_asleep_file ${CMAKE_BINARY_DIR}/never_asleep.txt)
 file(CONFIGURE OUTPUT ${never_asleep_file} CONTENT "${never_asleep}\n" @ONLY)
 target_link_options(nova-page PRIVATE -sASYNCIFY_REMOVE=@${never_asleep_file})
 set_property(TARGET nova-page APPEND PROPERTY LINK_DEPENDS ${never_asleep_file})
+# With the checks, Asyncify traps when a sleep unwinds through a function left out, so the
+# browser checks played on such a page find a wrong entry in the list above.
+option(NOVA_PAGE_CHECKED "Build the page with Emscripten's checks, Asyncify's included" OFF)
+if(NOVA_PAGE_CHECKED)
+  target_link_options(nova-page PRIVATE -sASSERTIONS)
+endif()
 
 # Debian's Emscripten runs its JavaScript optimizer with whatever `node` is on the path;
 # one that is not Debian's own does not look where Debian keeps the optimizer's modules.
