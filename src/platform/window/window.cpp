@@ -3,9 +3,9 @@
 // rectangle around them goes to the display, which keeps a minute of play cheap), and the
 // title that carries the status and the notices (a picture saved, a pad plugged in). On
 // X11 it waits on the server's connection and the signal pipe itself (and looks at the
-// pads plugged in from time to time, as SDL cannot wake that wait for them); elsewhere a small thread
-// turns the ending signals into an SDL event, so that SDL's wait for events also wakes for
-// them.
+// pads plugged in from time to time, as SDL cannot wake that wait for them); elsewhere a
+// small thread turns the ending signals into an SDL event, so that SDL's wait for events
+// also wakes for them.
 #include "platform/window/window.h"
 
 #include <SDL.h>
