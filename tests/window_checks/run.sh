@@ -3,10 +3,12 @@
 # The title a player sees is the renderer's picture pixel for pixel, at 1x and scaled;
 # Print Screen saves that picture; keys sent with xdotool (a top-row digit, keypad digits)
 # start the game and steer, and so does a pad (SDL's virtual one), taken and let go with a
-# notice; closing the window ends the game normally, and a window that another program
-# destroys or a display that goes away as a hang-up, the demo kept and replayable each
-# time; --window without a display says so. Needs Xvfb, xdotool, xwd, ImageMagick and
-# python3 (exits 77, skipped, without them). Prints one line per check and a closing count.
+# notice; a replay's title goes with its pictures and nothing looks at the devices with
+# no pad (with strace, where it is installed); closing the window ends the game normally,
+# and a window that another program destroys or a display that goes away as a hang-up,
+# the demo kept and replayable each time; --window without a display says so. Needs
+# Xvfb, xdotool, xwd, ImageMagick and python3 (exits 77, skipped, without them). Prints
+# one line per check and a closing count.
 #
 # Usage: tests/window_checks/run.sh path/to/nova-gate path/to/demos
 # WINDOW_CHECKS_DISPLAY=N starts the X servers at display N (and N + 1), where the numbers
@@ -240,6 +242,27 @@ if [ "$(cat "$work/pad.status")" = 0 ] && [ "$(keys_of "$work/pad.demo" | head -
     pass "the pad answers the title with a digit and steers the ship; the demo holds the keys 1, 8 and 4"
 else
     fail "the pad's game: status $(cat "$work/pad.status"), keys $keys, the ship's highest row ${top:-?}, '$(cat "$work/pad.err")'"
+fi
+
+# What the window asks of the system while a replay plays on its own, from its first second
+# on (the start opens the window and SDL's devices): the title (the replay's position,
+# four times a second) goes in the write of a picture, never in a write of its own; and
+# with no pad plugged in nothing looks at the devices (a poll of SDL's device monitors,
+# which answers at once).
+if command -v strace >/dev/null; then
+    strace -f -tt -o "$work/calls" timeout -s INT 4 "$binary" --replay "$demos/meteor_minute.demo" --mute --window \
+        </dev/null >/dev/null 2>&1
+    awk '/ ppoll\(/ && !start { split($2, t, ":"); start = t[2] * 60 + t[3] }
+         start { split($2, t, ":"); if (t[2] * 60 + t[3] >= start + 1) print }' "$work/calls" |
+        sed -n '1,/ ppoll(/d; /--- SIGINT/q; p' >"$work/play.calls"
+    waits=$(grep -c ' ppoll(' "$work/play.calls")
+    writes=$(grep -c ' writev(' "$work/play.calls")
+    looks=$(grep -cE ' poll\(\[\{fd=[0-9]+, events=POLLIN[^]]*\], 1, 0\)' "$work/play.calls")
+    if ((waits > 50 && writes <= waits && looks == 0)); then
+        pass "a replay in the window: its title goes with its pictures, and no look at the devices without a pad"
+    else
+        fail "a replay in the window: $writes writes in $waits waits, $looks looks at the devices"
+    fi
 fi
 
 if message=$(env -u DISPLAY -u WAYLAND_DISPLAY "$binary" --window 2>&1 </dev/null); then

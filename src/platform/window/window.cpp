@@ -3,9 +3,9 @@
 // rectangle around them goes to the display, which keeps a minute of play cheap), and the
 // title that carries the status and the notices (a picture saved, a pad plugged in). On
 // X11 it waits on the server's connection and the signal pipe itself (and looks at the
-// pads from time to time, as SDL cannot wake that wait for them); elsewhere a small thread
-// turns the ending signals into an SDL event, so that SDL's wait for events also wakes for
-// them.
+// pads plugged in from time to time, as SDL cannot wake that wait for them); elsewhere a
+// small thread turns the ending signals into an SDL event, so that SDL's wait for events
+// also wakes for them.
 #include "platform/window/window.h"
 
 #include <SDL.h>
@@ -134,6 +134,7 @@ struct WindowFrontEnd::Window {
     SignalWatcher watcher;  // where the display cannot be waited on directly
     std::optional<X11Display> x11;  // where it can
     std::optional<X11Canvas> canvas;  // there, where the window's pixels go without a round trip
+    bool unsent = false;  // requests wait in Xlib's buffer (a picture, the title) for the next wait
     struct sigaction brokenPipeBefore {};
     bool signalsInstalled = false;
     bool videoStarted = false;
@@ -295,6 +296,7 @@ void WindowFrontEnd::Window::present(const Console& console) {
     if (!drawn) return;
     if (canvas) {
         x11Put(*x11, *canvas, screen, *drawn);
+        unsent = true;
     } else {
         SDL_UpdateWindowSurfaceRects(window, &*drawn, 1);
     }
@@ -520,11 +522,13 @@ void WindowFrontEnd::Window::waitUntil(const Console& console, std::optional<std
 // Sleeps until the display or a signal speaks, or `until`, to the nanosecond: one call to
 // the system, where SDL's own wait looks at the display several times over.
 void WindowFrontEnd::Window::waitForDisplay(std::optional<std::chrono::nanoseconds> until) {
-    if (canvas) x11Send(*x11);  // the pictures since the last wait, in one go
+    // The pictures and the title since the last wait, in one go; a send reads after it, so
+    // it is not made for nothing.
+    if (std::exchange(unsent, false)) x11Send(*x11);
     std::array<pollfd, 2> watched{{{x11->descriptor, POLLIN, 0}, {terminalWakeDescriptor(), POLLIN, 0}}};
     if (pollUntil(watched, until) <= 0) return;
     if ((watched[1].revents & POLLIN) != 0) drainTerminalWakes();
-    if ((watched[0].revents & POLLIN) != 0) takeAll();
+    if ((watched[0].revents & POLLIN) != 0 && (x11ReadEvents(*x11) || x11DisplayLost())) takeAll();
 }
 
 void WindowFrontEnd::Window::showStatus(std::string_view text) {
@@ -538,7 +542,12 @@ void WindowFrontEnd::Window::updateTitle() {
     std::string title = kTitle;
     for (const std::string* part : {&status, &notice})
         if (!part->empty()) title += " - " + *part;
-    SDL_SetWindowTitle(window, title.c_str());
+    if (x11) {
+        x11SetTitle(*x11, title.c_str());
+        unsent = true;
+    } else {
+        SDL_SetWindowTitle(window, title.c_str());
+    }
 }
 
 std::optional<std::string> WindowFrontEnd::unavailableReason() {

@@ -15,10 +15,11 @@ namespace nova {
 namespace {
 
 // Where the window waits on the display itself, SDL hears nothing of the pads in the
-// meantime: it is asked this often while a pad is plugged in, and this often for a pad
-// plugged in at all.
+// meantime: it is asked this often while a pad is plugged in. With none, nothing is asked:
+// SDL looks for pads whenever the display speaks (a key, the pointer, the focus), and a
+// pad plugged in waits in SDL's queue with the display's events. Looking at the devices
+// every second cost two calls to the system and a wake-up of its own.
 constexpr std::chrono::milliseconds kPadLook{10};
-constexpr std::chrono::seconds kPlugLook{1};
 constexpr double kAxisFull = SDL_JOYSTICK_AXIS_MAX;
 
 constexpr std::pair<SDL_GameControllerButton, PadButton> kSdlButtons[] = {
@@ -189,7 +190,7 @@ bool WindowPads::take(const SDL_Event& event, FrontEndInput& input) {
 void WindowPads::look(std::chrono::nanoseconds now, FrontEndInput& input) {
     if (!started_) return;
     while (scripted_ && scripted_->playNext(now)) takeWaiting(input);
-    if (now >= lookedAt_ + (pads_.empty() ? std::chrono::nanoseconds(kPlugLook) : kPadLook)) {
+    if (!pads_.empty() && now >= lookedAt_ + kPadLook) {
         takeWaiting(input);
         lookedAt_ = now;
     }
@@ -203,7 +204,7 @@ std::optional<std::chrono::nanoseconds> WindowPads::nextLook(bool waitsForSdl) c
     for (const Pad& pad : pads_) {
         if (const auto repeat = pad.reader.nextRepeat()) sooner(*repeat);
     }
-    if (!waitsForSdl) sooner(lookedAt_ + (pads_.empty() ? std::chrono::nanoseconds(kPlugLook) : kPadLook));
+    if (!waitsForSdl && !pads_.empty()) sooner(lookedAt_ + kPadLook);
     if (scripted_) {
         if (const auto step = scripted_->nextStep()) sooner(*step);
     }

@@ -33,7 +33,7 @@ public:
     // `input`. False for any other event.
     bool take(const SDL_Event& event, FrontEndInput& input);
     // The held directions' repeats that are due; and where SDL's wait is not used (on X11
-    // the window waits on the display itself), the pads' events since the last look.
+    // the window waits on the display itself), the plugged pads' events since the last look.
     void look(std::chrono::nanoseconds now, FrontEndInput& input);
     // When look() has something to do next: a repeat, or the next look at the pads.
     std::optional<std::chrono::nanoseconds> nextLook(bool waitsForSdl) const;

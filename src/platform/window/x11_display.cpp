@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
@@ -17,7 +18,8 @@ std::optional<X11Display> x11DisplayOf(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
-    return X11Display{info.info.x11.display, ConnectionNumber(info.info.x11.display)};
+    Display* x = info.info.x11.display;
+    return X11Display{x, ConnectionNumber(x), info.info.x11.window, XInternAtom(x, "_NET_WM_NAME", False)};
 }
 
 namespace {
@@ -90,7 +92,44 @@ void shareWithTheServer(const X11Display& display, X11Canvas& canvas, const SDL_
 
 }  // namespace
 
-bool x11EventsWaiting(const X11Display& display) { return XEventsQueued(xlibDisplay(display), QueuedAlready) > 0; }
+void x11SetTitle(const X11Display& display, const char* title) {
+    Display* x = xlibDisplay(display);
+    char* text = const_cast<char*>(title);  // Xlib's lists are not const, nor written to
+    XTextProperty property;
+    if (Xutf8TextListToTextProperty(x, &text, 1, XStdICCTextStyle, &property) >= Success) {
+        XSetTextProperty(x, display.window, &property, XA_WM_NAME);
+        XFree(property.value);
+    }
+    if (Xutf8TextListToTextProperty(x, &text, 1, XUTF8StringStyle, &property) == Success) {
+        XSetTextProperty(x, display.window, &property, display.titleAtom);
+        XFree(property.value);
+    }
+}
+
+namespace {
+
+bool isTitleNotice(const X11Display& display, const XEvent& event) {
+    return event.type == PropertyNotify && event.xproperty.window == display.window &&
+           (event.xproperty.atom == XA_WM_NAME || event.xproperty.atom == display.titleAtom);
+}
+
+}  // namespace
+
+bool x11EventsWaiting(const X11Display& display) {
+    Display* x = xlibDisplay(display);
+    XEvent event;
+    while (XEventsQueued(x, QueuedAlready) > 0) {
+        XPeekEvent(x, &event);
+        if (!isTitleNotice(display, event)) return true;
+        XNextEvent(x, &event);
+    }
+    return false;
+}
+
+bool x11ReadEvents(const X11Display& display) {
+    XEventsQueued(xlibDisplay(display), QueuedAfterReading);
+    return x11EventsWaiting(display);
+}
 
 std::optional<X11Canvas> x11CanvasOf(const X11Display& display, SDL_Window* window, const SDL_Surface* surface) {
     SDL_SysWMinfo info;

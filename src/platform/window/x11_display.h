@@ -14,13 +14,23 @@ namespace nova {
 struct X11Display {
     void* display = nullptr;  // Xlib's Display
     int descriptor = -1;      // its socket: readable when the server has sent something
+    unsigned long window = 0;     // Xlib's Window, SDL's
+    unsigned long titleAtom = 0;  // _NET_WM_NAME, the title in UTF-8
 };
 
 // The connection the window is drawn through, where SDL draws through X11.
 std::optional<X11Display> x11DisplayOf(SDL_Window* window);
 
+// Sets the window's title (UTF-8) as SDL does, but with requests that go with the next
+// x11Send(): SDL sends them at once, a write of their own.
+void x11SetTitle(const X11Display& display, const char* title);
+// Reads what the server sent; then as x11EventsWaiting().
+bool x11ReadEvents(const X11Display& display);
+
 // Whether events Xlib has already read wait in its queue (read with an answer, or while
-// sending): they would not wake a wait on the socket. Nothing is read to know it.
+// sending): they would not wake a wait on the socket. Nothing is read to know it. The
+// server's notices that the title changed are thrown away first: SDL hears of the
+// window's properties for the desktop's changes of its state, and makes nothing of these.
 bool x11EventsWaiting(const X11Display& display);
 
 // The window's pixels put on the screen with requests that wait for no answer: SDL's own
