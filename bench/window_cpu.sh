@@ -26,6 +26,6 @@ for screen in 1280x1024:1x 1920x1080:2x; do
     start_private_xvfb "${screen%:*}"
     DISPLAY=$xvfb_display bash -c "$(timed --window)"
     window=$(seconds)
-    printf '%-36s %7.3f s   %.2f x the terminal'"'"'s (aim <= 2)\n' "window at ${screen#*:} (Xvfb ${screen%:*})" "$window" \
+    printf '%-36s %7.3f s   %.2f x the terminal'"'"'s (aim <= 1.3)\n' "window at ${screen#*:} (Xvfb ${screen%:*})" "$window" \
         "$(awk -v w="$window" -v t="$terminal" 'BEGIN { print w / t }')"
 done
