@@ -57,7 +57,7 @@ export async function until(page, condition, what, timeoutMs, ...args) {
   try {
     await page.waitForFunction(condition, { timeout: timeoutMs, polling: 50 }, ...args);
   } catch (error) {
-    const state = await page.evaluate(() => JSON.stringify(window.novaGate));
+    const state = await page.evaluate(() => `${JSON.stringify(window.novaGate)}, status "${document.getElementById('status')?.textContent}"`);
     throw new Error(`${what} did not happen within ${timeoutMs} ms (page: ${state})`);
   }
 }

@@ -4,7 +4,7 @@
 //
 //   node pad_test.mjs PAGE_DIR NATIVE_BINARY DEMO_DIR
 import path from 'node:path';
-import { launchChromium, serve } from './harness.mjs';
+import { assert, launchChromium, runChecks, serve, until } from './harness.mjs';
 
 const [pageDir] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!pageDir) {
@@ -19,19 +19,6 @@ const kButtonStart = 9;
 const kDpadLeft = 14;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function assert(condition, message) {
-  if (!condition) throw new Error(message);
-}
-
-async function until(page, condition, what, timeoutMs, ...args) {
-  try {
-    await page.waitForFunction(condition, { timeout: timeoutMs, polling: 50 }, ...args);
-  } catch (error) {
-    const shown = await page.evaluate(() => `${JSON.stringify(window.novaGate)}, status "${document.getElementById('status').textContent}"`);
-    throw new Error(`${what} did not happen within ${timeoutMs} ms (page: ${shown})`);
-  }
-}
 
 // Installed before the page's own scripts: window.testPad plugs the pad in and out, holds
 // and lets go of its buttons and pushes its left stick.
@@ -86,62 +73,58 @@ function demoPresses(demo) {
 
 const server = await serve({ '/': pageDir + '/' });
 const chromium = await launchChromium();
-let failed = false;
+const failed = await runChecks([{
+  name: 'a pad plays on the page: A answers the title, the d-pad and the stick steer, Start opens the menu',
+  async run() {
+    const page = await chromium.browser.newPage();
+    page.on('pageerror', (error) => console.log('  page error:', error.message));
+    await page.evaluateOnNewDocument(installTestPad);
+    await page.goto(`${server.origin}/index.html`);
+    await until(page, () => window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the title', 10000);
+    await page.evaluate(() => window.testPad.plug(true));
+    const taken = await message(page);
+    assert(taken === 'pad taken: Test Pad (STANDARD GAMEPAD)', `plugged in, the page said "${taken}"`);
 
-const name = 'a pad plays on the page: A answers the title, the d-pad and the stick steer, Start opens the menu';
-try {
-  const page = await chromium.browser.newPage();
-  page.on('pageerror', (error) => console.log('  page error:', error.message));
-  await page.evaluateOnNewDocument(installTestPad);
-  await page.goto(`${server.origin}/index.html`);
-  await until(page, () => window.novaGate.phase === 'running' && window.novaGate.screenHash, 'the title', 10000);
-  await page.evaluate(() => window.testPad.plug(true));
-  const taken = await message(page);
-  assert(taken === 'pad taken: Test Pad (STANDARD GAMEPAD)', `plugged in, the page said "${taken}"`);
+    const title = await page.evaluate(() => window.novaGate.screenHash);
+    await pressButton(page, kButtonA); // speed 1
+    await until(page, (before) => window.novaGate.screenHash !== before, 'a new screen after A', 5000, title);
+    // Left until the meteor field takes it, after the stage's banners.
+    let lefts = 0;
+    for (let taps = 0; lefts === 0; ++taps) {
+      assert(taps < 100, 'the meteor field never took the d-pad\'s left');
+      await pressButton(page, kDpadLeft, 100);
+      lefts = demoPresses(await recorded(page)).filter((press) => press === '4').length;
+    }
+    await pressButton(page, kDpadLeft);
+    await pushStick(page, 0.9, 0.2, 100); // a push: right, once
+    await pushStick(page, 0.2, 0.3, 200); // within the dead zone: nothing
+    await pushStick(page, 0.1, -0.9, 800); // held: up, and again after the repeat's delay
 
-  const title = await page.evaluate(() => window.novaGate.screenHash);
-  await pressButton(page, kButtonA); // speed 1
-  await until(page, (before) => window.novaGate.screenHash !== before, 'a new screen after A', 5000, title);
-  // Left until the meteor field takes it, after the stage's banners.
-  let lefts = 0;
-  for (let taps = 0; lefts === 0; ++taps) {
-    assert(taps < 100, 'the meteor field never took the d-pad\'s left');
-    await pressButton(page, kDpadLeft, 100);
-    lefts = demoPresses(await recorded(page)).filter((press) => press === '4').length;
-  }
-  await pressButton(page, kDpadLeft);
-  await pushStick(page, 0.9, 0.2, 100); // a push: right, once
-  await pushStick(page, 0.2, 0.3, 200); // within the dead zone: nothing
-  await pushStick(page, 0.1, -0.9, 800); // held: up, and again after the repeat's delay
+    await pressButton(page, kButtonStart);
+    await until(page, () => /^PAUSED/.test(document.getElementById('status').textContent), 'the pause menu after Start', 5000);
+    await pressButton(page, kButtonB); // the menu's Esc: the game goes on
+    await until(page, () => !/^PAUSED/.test(document.getElementById('status').textContent), 'the game going on after B', 5000);
+    // B answers the game over with N, which ends the game and so its demo.
+    for (let waited = 0; await page.evaluate(() => window.novaGate.phase !== 'ended'); waited += 300) {
+      assert(waited < 60000, 'the game did not end');
+      await pressButton(page, kButtonB, 150);
+    }
 
-  await pressButton(page, kButtonStart);
-  await until(page, () => /^PAUSED/.test(document.getElementById('status').textContent), 'the pause menu after Start', 5000);
-  await pressButton(page, kButtonB); // the menu's Esc: the game goes on
-  await until(page, () => !/^PAUSED/.test(document.getElementById('status').textContent), 'the game going on after B', 5000);
-  // B answers the game over with N, which ends the game and so its demo.
-  for (let waited = 0; await page.evaluate(() => window.novaGate.phase !== 'ended'); waited += 300) {
-    assert(waited < 60000, 'the game did not end');
-    await pressButton(page, kButtonB, 150);
-  }
-
-  const presses = demoPresses(await recorded(page));
-  const count = (key) => presses.filter((press) => press === key).length;
-  const steering = presses.slice(1, presses.indexOf('N'));
-  await page.evaluate(() => window.testPad.plug(false));
-  const letGo = await message(page);
-  await page.close();
-  assert(presses[0] === '1' && steering.every((press) => ['8', '2', '4', '6'].includes(press)) &&
-    presses.slice(1 + steering.length).every((press) => press === 'N'),
-    `the demo holds other presses than the title's 1, the steering and the game over's N: ${presses.join(' ')}`);
-  assert(count('4') === lefts + 1 && count('6') === 1 && count('8') >= 3,
-    `the d-pad taps and the stick's pushes made ${presses.join(' ')}`);
-  assert(letGo === 'pad let go: Test Pad (STANDARD GAMEPAD)', `pulled out, the page said "${letGo}"`);
-  console.log(`ok     ${name}`);
-} catch (error) {
-  failed = true;
-  console.log(`FAILED ${name}\n  ${error.message}`);
-}
+    const presses = demoPresses(await recorded(page));
+    const count = (key) => presses.filter((press) => press === key).length;
+    const steering = presses.slice(1, presses.indexOf('N'));
+    await page.evaluate(() => window.testPad.plug(false));
+    const letGo = await message(page);
+    await page.close();
+    assert(presses[0] === '1' && steering.every((press) => ['8', '2', '4', '6'].includes(press)) &&
+      presses.slice(1 + steering.length).every((press) => press === 'N'),
+      `the demo holds other presses than the title's 1, the steering and the game over's N: ${presses.join(' ')}`);
+    assert(count('4') === lefts + 1 && count('6') === 1 && count('8') >= 3,
+      `the d-pad taps and the stick's pushes made ${presses.join(' ')}`);
+    assert(letGo === 'pad let go: Test Pad (STANDARD GAMEPAD)', `pulled out, the page said "${letGo}"`);
+  },
+}]);
 
 await chromium.close();
 server.close();
-process.exit(failed ? 1 : 0);
+process.exit(failed === 0 ? 0 : 1);

@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { assert, launchChromium, runChecks, serve, until } from './harness.mjs';
+import { assert, launchChromium, nativeReplayEnd, runChecks, serve, until } from './harness.mjs';
 
 const [pageDir, nativeBinary, demoDir] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!pageDir || !nativeBinary || !demoDir) {
@@ -17,12 +17,7 @@ if (!pageDir || !nativeBinary || !demoDir) {
 
 const native = (args) => execFileSync(nativeBinary, args, { encoding: 'utf8', maxBuffer: 256 << 20 });
 
-// How a native headless replay ends: the exit status a live run of it has, and the screen hash.
-function nativeEnd(demoFile) {
-  const end = native(['--replay', demoFile, '--headless', '--trace']).split('\n').find((line) => line.startsWith('end '));
-  const [, reason, hash] = end.split(' ');
-  return { status: reason === 'error' ? 1 : 0, hash };
-}
+const nativeEnd = (demoFile) => nativeReplayEnd(nativeBinary, demoFile);
 
 // The demo a link holds, as zlib reads it.
 const demoOf = (link) => zlib.inflateSync(Buffer.from(link.slice(link.indexOf('#run=') + 5), 'base64url')).toString('utf8');

@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { assert, launchChromium, runChecks, serve, until } from './harness.mjs';
+import { assert, launchChromium, nativeReplayEnd, runChecks, serve, until } from './harness.mjs';
 
 const [pageDir, nativeBinary] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!pageDir || !nativeBinary) {
@@ -151,7 +151,7 @@ check('taps play a game: a digit leaves the title, the pad steers, a held key re
   const columns = shipColumns(native(['--dump']));
   assert(columns.some((column) => column < kStartColumn) && columns.some((column) => column > kStartColumn),
     `the ship did not go both ways: columns ${[...new Set(columns)]}`);
-  const end = native(['--trace']).split('\n').find((line) => line.startsWith('end ')).split(' ')[2];
+  const end = nativeReplayEnd(nativeBinary, recorded).hash;
   assert(end === played, `the game played by touch ended on ${played}, its demo natively on ${end}:\n${demo}`);
 });
 

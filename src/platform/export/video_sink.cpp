@@ -24,13 +24,6 @@ bool endsWith(const std::string& text, std::string_view ending) {
                       [](char wanted, char c) { return wanted == std::tolower(static_cast<unsigned char>(c)); });
 }
 
-bool hasBlinkingCells(const Console& console) {
-    for (int row = 1; row <= Console::kRows; ++row)
-        for (int column = 1; column <= Console::kColumns; ++column)
-            if (blinks(console.cell(row, column).attribute)) return true;
-    return false;
-}
-
 }  // namespace
 
 std::optional<std::string> videoContainerFor(const std::string& path) {
@@ -94,7 +87,7 @@ VideoSink::VideoSink(std::unique_ptr<File> file, const VideoRequest& request)
     : file_(std::move(file)),
       moments_(
           request.holdInstants, [this](Console& console, std::chrono::nanoseconds at) { return show(console, at); },
-          [this] { return blinking_; }),
+          [this] { return shown_.anyBlinking(); }),
       sound_(request.volumePercent, [this](std::span<const std::int16_t> block) { writeSound(block); }),
       showProgress_(request.showProgress) {}
 
@@ -109,14 +102,11 @@ void VideoSink::started(HeadlessRig& rig) {
 // The picture waits for its frame to pass: another shown before the same refresh replaces it.
 bool VideoSink::show(Console& console, std::chrono::nanoseconds at) {
     const BlinkPhase phase = blinkPhaseAt(at);
-    if (shownRevision_ == console.revision() && (phase == shownPhase_ || !blinking_)) return false;
-    if (shownRevision_ != console.revision()) blinking_ = hasBlinkingCells(console);
-    shownRevision_ = console.revision();
-    shownPhase_ = phase;
+    if (!shown_.outdated(console, phase)) return false;
     console.markShown();
     const std::int64_t frame = std::max(frameAt(at, kFramesPerSecond), pictureFrame_.value_or(0));
     if (pictureFrame_ && frame > *pictureFrame_) writePicture(*pictureFrame_);
-    renderConsole(console, cp437Font(), phase, picture_);
+    shown_.drawChanges(console, cp437Font(), phase, rgbaPalette(), picture_.pixels, [](int, int, int) {});
     pictureFrame_ = frame;
     return true;
 }

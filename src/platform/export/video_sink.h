@@ -72,12 +72,10 @@ private:
     std::unique_ptr<File> file_;
     WatchedScreen moments_;
     WatchedSound sound_;
-    RgbaImage picture_;                    // the picture of the frame not yet written
+    RgbaImage picture_{kScreenWidth, kScreenHeight};  // the picture of the frame not yet written
+    ShownCells shown_;                                 // what it shows, drawn anew where it changes
     std::optional<std::int64_t> pictureFrame_;
     std::optional<std::int64_t> lastWrittenFrame_;
-    std::optional<std::uint64_t> shownRevision_;
-    BlinkPhase shownPhase_ = BlinkPhase::glyphsShown;
-    bool blinking_ = false;
     // The progress line: the demo's polls, and when it was last written.
     bool showProgress_;
     std::uint64_t pollsInDemo_ = 0;

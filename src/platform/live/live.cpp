@@ -65,6 +65,7 @@ struct Jump {
     std::uint64_t poll;
     std::size_t speed;
     bool held;  // asked while the watcher held the demo: held again where it lands
+    ReplayTimeline timeline;  // the demo's, worked out once as the watching started
 };
 
 // One live run: the services, the front-end they reach the person through, and the
@@ -85,10 +86,14 @@ public:
             demoKeys_->betweenPolls = [this] { holdRecordedWait(); };
             keyboard_.attach(*demoKeys_);
             holds_.emplace(*options.replay);
-            auto timeline = replayTimeline(*options.replay);  // a headless run: before the watching starts
-            if (options.timelineKnown) options.timelineKnown(timeline);
-            viewer_.emplace(pollsIn(*options.replay), std::move(timeline), now());
-            if (jump) viewer_->arriveAt(jump->poll, jump->speed, jump->held);
+            if (jump) {
+                viewer_.emplace(pollsIn(*options.replay), jump->timeline, now());
+                viewer_->arriveAt(jump->poll, jump->speed, jump->held);
+            } else {
+                auto timeline = replayTimeline(*options.replay);  // a headless run: before the watching starts
+                if (options.timelineKnown) options.timelineKnown(timeline);
+                viewer_.emplace(pollsIn(*options.replay), std::move(timeline), now());
+            }
         } else {
             keyboard_.attach(*this);
         }
@@ -152,6 +157,7 @@ private:
     void obey(ViewerRequest request);
     void followViewer(ViewerRequest request, ViewerAnswer answer);
     void followJumpIn(const FrontEndInput& input);
+    [[noreturn]] void jumpTo(std::uint64_t poll);
     void arrive();
     void tellPosition(bool now);
 
@@ -489,7 +495,7 @@ void LiveRun::obey(ViewerRequest request) {
 // rate. A viewer who quits wants out now, not after the queued sound (play()).
 void LiveRun::followViewer(ViewerRequest request, ViewerAnswer answer) {
     if (answer == ViewerAnswer::quit) throw RunEnd{EndReason::quit};  // see run_end.h
-    if (answer == ViewerAnswer::seek) throw Jump{viewer_->seekTarget(request, now()), viewer_->speedIndex(), viewer_->paused()};
+    if (answer == ViewerAnswer::seek) jumpTo(viewer_->seekTarget(request, now()));
     if (answer != ViewerAnswer::changeSpeed) return;
     time_.setSpeed(viewer_->speed(), realNow_());
     audio_->setSilent(!time_.atRealRate());
@@ -497,7 +503,13 @@ void LiveRun::followViewer(ViewerRequest request, ViewerAnswer answer) {
 
 // A jump to a time of the demo, as the page's position bar asks.
 void LiveRun::followJumpIn(const FrontEndInput& input) {
-    if (input.jumpTo) throw Jump{viewer_->seekTarget(*input.jumpTo), viewer_->speedIndex(), viewer_->paused()};
+    if (input.jumpTo) jumpTo(viewer_->seekTarget(*input.jumpTo));
+}
+
+// The watched demo starts afresh and goes unseen to `poll`, at the watcher's speed, held
+// if it was (runLive).
+void LiveRun::jumpTo(std::uint64_t poll) {
+    throw Jump{poll, viewer_->speedIndex(), viewer_->paused(), viewer_->timeline()};
 }
 
 void LiveRun::tellPosition(bool now) {

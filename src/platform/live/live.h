@@ -39,7 +39,7 @@ struct LiveOptions {
     std::chrono::milliseconds instantHold{kInstantHold};  // for that long
     bool arrowKeysSteer = true;          // in flight, the arrow keys count as 8, 2, 4 and 6
     std::function<void(const MenuChoices&)> menuChanged;  // the menu's changes, to be kept
-    // A watched demo's time line, told as the watching starts (and again after each jump).
+    // A watched demo's time line, told as the watching starts (once: a jump keeps it).
     std::function<void(const ReplayTimeline&)> timelineKnown;
     // The monotonic clock the front-end's deadlines are on (tests stand in for it).
     std::function<std::chrono::nanoseconds()> realNow;

@@ -101,16 +101,16 @@ constexpr std::string_view kButtonNames[kPadButtonCount] = {
 
 std::size_t indexOf(PadButton button) { return static_cast<std::size_t>(button); }
 
-bool isDirection(PadButton button) {
-    return button == B::up || button == B::down || button == B::left || button == B::right;
-}
-
 std::string_view keyText(const PadKey& entry) {
     if (entry.key == ' ') return "space";
     return {&entry.key, 1};
 }
 
 }  // namespace
+
+bool isDirection(PadButton button) {
+    return button == B::up || button == B::down || button == B::left || button == B::right;
+}
 
 std::string_view padButtonName(PadButton button) { return kButtonNames[indexOf(button)]; }
 

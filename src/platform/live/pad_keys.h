@@ -21,6 +21,8 @@ namespace nova {
 
 // "A", "LB", "Up", ... as a key card shows the button.
 std::string_view padButtonName(PadButton button);
+// Up, down, left or right: the d-pad's and the stick's.
+bool isDirection(PadButton button);
 
 // The control a button is wherever it is pressed: Start, the pause menu.
 std::optional<Control> padControl(PadButton button);

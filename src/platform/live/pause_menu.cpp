@@ -97,8 +97,7 @@ std::string padRow(Phase phase) {
     bool directions = false;
     for (const PadCardLine& line : padCard(phase)) {
         if (line.key.empty()) continue;  // Start: this menu
-        const bool direction = line.button == PadButton::up || line.button == PadButton::down ||
-                               line.button == PadButton::left || line.button == PadButton::right;
+        const bool direction = isDirection(line.button);
         if (direction && directions) continue;
         row += row.size() > 4 ? ", " : " ";
         row += direction ? "d-pad 8 2 4 6" : std::string(padButtonName(line.button)) + " " + std::string(line.key);

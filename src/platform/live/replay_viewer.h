@@ -46,6 +46,7 @@ public:
     std::uint64_t seekTarget(ViewerRequest request, std::chrono::nanoseconds gameNow) const;
     // The poll a jump to `time` of the demo at 1x lands on, as for seekTarget.
     std::uint64_t seekTarget(std::chrono::nanoseconds time) const { return timeline_.pollsBy(time); }
+    const ReplayTimeline& timeline() const { return timeline_; }
     // Watched afresh from the start after a jump: on without waiting or showing to `poll`,
     // at `speed` (an index of kReplaySpeeds), held there when the jump was asked while held.
     void arriveAt(std::uint64_t poll, std::size_t speed, bool held);

@@ -310,7 +310,7 @@ bool WindowFrontEnd::Window::takeScreen() {
     if (screen == nullptr) return false;
     if (x11) {
         if (canvas) x11FreeCanvas(*x11, *canvas);
-        canvas = x11CanvasOf(*x11, window, screen);
+        canvas = x11CanvasOf(*x11, screen);
         if (canvas && canvas->pixels != nullptr) screen = canvas->pixels;  // drawn where the server reads
     }
     // The picture is drawn in the window's own pixel format, so that it goes to the window

@@ -131,26 +131,24 @@ bool x11ReadEvents(const X11Display& display) {
     return x11EventsWaiting(display);
 }
 
-std::optional<X11Canvas> x11CanvasOf(const X11Display& display, SDL_Window* window, const SDL_Surface* surface) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+std::optional<X11Canvas> x11CanvasOf(const X11Display& display, const SDL_Surface* surface) {
+    const auto window = static_cast<Window>(display.window);
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(xlibDisplay(display), info.info.x11.window, &attributes) == 0) return std::nullopt;
+    if (XGetWindowAttributes(xlibDisplay(display), window, &attributes) == 0) return std::nullopt;
     const bool plain = surface->format->BytesPerPixel == 4 && attributes.depth >= 24 &&
                        surface->format->Rmask == attributes.visual->red_mask &&
                        surface->format->Gmask == attributes.visual->green_mask &&
                        surface->format->Bmask == attributes.visual->blue_mask;
     if (!plain) return std::nullopt;
-    GC gc = XCreateGC(xlibDisplay(display), info.info.x11.window, 0, nullptr);
-    X11Canvas canvas{info.info.x11.window, gc, attributes.visual, attributes.depth};
+    GC gc = XCreateGC(xlibDisplay(display), window, 0, nullptr);
+    X11Canvas canvas{gc, attributes.visual, attributes.depth};
     shareWithTheServer(display, canvas, surface);
     return canvas;
 }
 
 void x11Put(const X11Display& display, const X11Canvas& canvas, const SDL_Surface* surface, const SDL_Rect& rect) {
     if (canvas.shared != nullptr) {
-        XShmPutImage(xlibDisplay(display), canvas.window, static_cast<GC>(canvas.gc), static_cast<XImage*>(canvas.shared),
+        XShmPutImage(xlibDisplay(display), display.window, static_cast<GC>(canvas.gc), static_cast<XImage*>(canvas.shared),
                      rect.x, rect.y, rect.x, rect.y, static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h), False);
         return;
     }
@@ -159,7 +157,7 @@ void x11Put(const X11Display& display, const X11Canvas& canvas, const SDL_Surfac
                                  static_cast<unsigned>(canvas.depth), ZPixmap, 0, static_cast<char*>(surface->pixels),
                                  static_cast<unsigned>(surface->w), static_cast<unsigned>(surface->h), 32, surface->pitch);
     if (image == nullptr) return;
-    XPutImage(xlibDisplay(display), canvas.window, static_cast<GC>(canvas.gc), image, rect.x, rect.y, rect.x, rect.y,
+    XPutImage(xlibDisplay(display), display.window, static_cast<GC>(canvas.gc), image, rect.x, rect.y, rect.x, rect.y,
               static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h));
     image->data = nullptr;  // the surface's, not the image's to free
     XDestroyImage(image);

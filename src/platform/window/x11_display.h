@@ -38,7 +38,6 @@ bool x11EventsWaiting(const X11Display& display);
 // On a display of this machine the pixels are shared with the server, and a picture is a
 // request of a few bytes; elsewhere the pixels travel with it.
 struct X11Canvas {
-    unsigned long window = 0;  // Xlib's Window
     void* gc = nullptr;        // Xlib's GC
     void* visual = nullptr;    // Xlib's Visual
     int depth = 0;
@@ -48,7 +47,7 @@ struct X11Canvas {
 };
 // Where `surface` (the window's own, from SDL_GetWindowSurface) can be put so: pixels of
 // 32 bits in the window's visual. Nothing elsewhere: SDL's update is used there.
-std::optional<X11Canvas> x11CanvasOf(const X11Display& display, SDL_Window* window, const SDL_Surface* surface);
+std::optional<X11Canvas> x11CanvasOf(const X11Display& display, const SDL_Surface* surface);
 // Puts `rect` of `surface` (the canvas's shared pixels, or the window's surface) in the
 // window; the request goes with the next x11Send().
 void x11Put(const X11Display& display, const X11Canvas& canvas, const SDL_Surface* surface, const SDL_Rect& rect);
